@@ -1,0 +1,17 @@
+# Cross build of the 32-bit Windows program with MinGW-w64.
+# The -posix compilers are required: the win32 thread model has no std::mutex,
+# and GoogleTest needs it.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# Cross-built tests run under Wine, so ctest can run them like native ones.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "inspection/firmware_image.h"
+
+// A field window that runs past either end of the image.
+class FieldOutOfRange : public std::out_of_range {
+public:
+    FieldOutOfRange(std::int64_t offset, std::int32_t imageLength);
+};
+
+// The text of the window first..last (both inclusive): one character per byte, with a space
+// for every 0x00 and 0xFF. Zero bytes do not end the text and nothing is trimmed, so the
+// result has last - first + 1 characters; first > last gives the empty text.
+// The characters are the image's own 8-bit bytes: a front end decodes them for display.
+// Throws FieldOutOfRange, and returns nothing of the window, if any offset lies outside it.
+std::string ExtractFieldText(const FirmwareImage& image, std::int32_t first, std::int32_t last);

@@ -1,0 +1,71 @@
+#include "settings/registry_settings_store_win32.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "common/wide_text_win32.h"
+
+namespace {
+
+std::wstring SectionPath(const std::string& application, const std::string& section) {
+    return L"Software\\" + Utf8ToWide(application) + L"\\" + Utf8ToWide(section);
+}
+
+// Closes the key on every way out.
+class RegistryKey {
+public:
+    RegistryKey() = default;
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+    ~RegistryKey() {
+        if (key_) RegCloseKey(key_);
+    }
+    HKEY* Receive() { return &key_; }
+    HKEY Get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+}  // namespace
+
+std::string RegistrySettingsStore::GetSetting(const std::string& application,
+                                              const std::string& section, const std::string& key,
+                                              const std::string& defaultValue) const {
+    RegistryKey sectionKey;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionPath(application, section).c_str(), 0,
+                      KEY_QUERY_VALUE, sectionKey.Receive()) != ERROR_SUCCESS)
+        return defaultValue;
+
+    const std::wstring name = Utf8ToWide(key);
+    DWORD type = 0;
+    DWORD bytes = 0;
+    if (RegQueryValueExW(sectionKey.Get(), name.c_str(), nullptr, &type, nullptr, &bytes) !=
+            ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return defaultValue;
+
+    // One spare character: a stored string need not carry its terminator.
+    std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(sectionKey.Get(), name.c_str(), nullptr, &type,
+                         reinterpret_cast<BYTE*>(buffer.data()), &bytes) != ERROR_SUCCESS)
+        return defaultValue;
+    std::wstring value(buffer.data(), bytes / sizeof(wchar_t));
+    while (!value.empty() && value.back() == L'\0') value.pop_back();
+    return WideToUtf8(value);
+}
+
+void RegistrySettingsStore::SaveSetting(const std::string& application,
+                                        const std::string& section, const std::string& key,
+                                        const std::string& value) {
+    RegistryKey sectionKey;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, SectionPath(application, section).c_str(), 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, sectionKey.Receive(),
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    const std::wstring text = Utf8ToWide(value);
+    RegSetValueExW(sectionKey.Get(), Utf8ToWide(key).c_str(), 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "common/wide_text_win32.h"
+#include "inspection/inspect_firmware_image.h"
+#include "recording_host.h"
+#include "sample_image.h"
+#include "temp_folder.h"
+
+namespace {
+
+TEST(ReadFirmwareImageWin32, FileLockedByAnotherHandleGivesTheSystemsMessage) {
+    TempFolder folder;
+    const auto path = folder.Write("locked.Bin", SampleImage(982971));
+    // Another program holds the image open and lets nobody else in.
+    HANDLE locker = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locker, INVALID_HANDLE_VALUE);
+
+    RecordingHost host;
+    const FirmwareInfo info = InspectFirmwareImage(path, host);
+    CloseHandle(locker);
+
+    EXPECT_EQ(info, FirmwareInfo{});
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], SystemMessage(ERROR_SHARING_VIOLATION));
+}
+
+TEST(ReadFirmwareImageWin32, OthersMayReadTheImageWhileItIsRead) {
+    TempFolder folder;
+    const auto path = folder.Write("shared.Bin", SampleImage(982971));
+    HANDLE reader = INVALID_HANDLE_VALUE;
+    RecordingHost host;
+    // While the image is open here, another program opens it for reading.
+    host.onPendingEvents = [&] {
+        reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             0, nullptr);
+    };
+    const FirmwareInfo info = InspectFirmwareImage(path, host);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    CloseHandle(reader);
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(info.Userdb, SampleFieldText(FirmwareFieldTable[4]));
+}
+
+TEST(ReadFirmwareImageWin32, MissingFileGivesTheSystemsMessage) {
+    TempFolder folder;
+    RecordingHost host;
+    InspectFirmwareImage(folder.Path() / "missing.Bin", host);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], SystemMessage(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(SystemMessage, HasNoTrailingLineBreak) {
+    const std::string message = SystemMessage(ERROR_ACCESS_DENIED);
+    ASSERT_FALSE(message.empty());
+    EXPECT_NE(message.back(), '\n');
+    EXPECT_NE(message.back(), '\r');
+}
+
+}  // namespace

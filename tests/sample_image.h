@@ -1,0 +1,31 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "inspection/firmware_field_table.h"
+
+// An image of `length` bytes, 0xFF like erased flash, whose field windows (those that fit)
+// hold "<row name> V1" followed by zero bytes.
+inline std::vector<std::uint8_t> SampleImage(std::size_t length) {
+    std::vector<std::uint8_t> image(length, 0xFF);
+    for (const FirmwareField& field : FirmwareFieldTable) {
+        const std::string text = std::string(field.name) + " V1";
+        for (std::int32_t offset = field.first; offset <= field.last; ++offset) {
+            if (static_cast<std::size_t>(offset) >= length) return image;
+            const auto index = static_cast<std::size_t>(offset - field.first);
+            image[static_cast<std::size_t>(offset)] =
+                index < text.size() ? static_cast<std::uint8_t>(text[index]) : 0x00;
+        }
+    }
+    return image;
+}
+
+// The text a sample image's field window yields: the name, " V1", then a space per zero byte.
+inline std::string SampleFieldText(const FirmwareField& field) {
+    std::string text = std::string(field.name) + " V1";
+    text.resize(static_cast<std::size_t>(field.last - field.first + 1), ' ');
+    return text;
+}
