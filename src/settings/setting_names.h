@@ -1,9 +1,10 @@
 #pragma once
 
-// The program's settings: application, sections and keys as they are stored.
+// The program's settings: application, sections and keys as they are stored. The
+// application title is also the caption of every error box.
 namespace setting_names {
 
-inline constexpr const char* kApplication = "Velmora";
+inline constexpr const char* kApplicationTitle = "Velmora";
 
 inline constexpr const char* kWindowPositions = "formXY";
 inline constexpr const char* kMainLeft = "x";

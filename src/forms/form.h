@@ -1,0 +1,116 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The program's own small forms toolkit: borderless skinned windows made of a background
+// picture, invisible image areas that take the mouse, and transparent labels. The windows'
+// logic is written against these types only; each platform has one backend.
+//
+// Positions and sizes are in twips (1440 to the inch), the unit the windows' own tables use;
+// a backend converts them to pixels in one place.
+namespace forms {
+
+struct TwipsRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct TwipsPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const TwipsPoint&) const = default;
+};
+
+// The pictures the program carries; each backend knows where its copy lives.
+enum class Picture { MainBackground, AboutBackground };
+
+enum class Pointer { Arrow, Hand };
+
+enum class MouseButton { Left, Right, Middle };
+
+// An invisible rectangle over the background that takes clicks and mouse presses.
+struct ImageArea {
+    int id = 0;
+    TwipsRect bounds;
+    Pointer pointer = Pointer::Arrow;
+};
+
+enum class LabelFit {
+    AutoSize,  // the label grows and shrinks to fit its text
+    Clip,      // the label keeps its box and clips what does not fit
+};
+
+// Black single-font text on a transparent background, one line per line break. The mouse
+// passes through a label to whatever lies below it.
+struct Label {
+    int id = 0;
+    TwipsRect bounds;
+    LabelFit fit = LabelFit::Clip;
+    std::string text;  // UTF-8
+};
+
+struct Font {
+    std::string face;
+    double points = 0;
+};
+
+struct FormSpec {
+    std::string caption;
+    int clientWidth = 0;  // twips
+    int clientHeight = 0;
+    Picture background = Picture::MainBackground;  // drawn unscaled at the top-left
+    bool applicationIcon = false;                  // the program's icon as the window icon
+    Font labelFont;
+    std::vector<ImageArea> areas;  // top of the stacking order first
+    std::vector<Label> labels;     // all below every area
+};
+
+// What a form tells its owner. Handlers run on the user-interface thread, inside the
+// toolkit's event processing.
+class FormEvents {
+public:
+    // The form is loaded: it exists but has not been shown yet.
+    virtual void OnLoad() = 0;
+    // The form is about to go, whatever caused it: its owner, or a close request from the
+    // system. It is still in place and can be asked where it is.
+    virtual void OnUnload() = 0;
+    // The left button was pressed and released on the same area.
+    virtual void OnClick(int area) = 0;
+    // A button was pressed on an area (the top-most one under the pointer).
+    virtual void OnMouseDown(int area, MouseButton button) = 0;
+
+protected:
+    ~FormEvents() = default;
+};
+
+// A borderless window without a taskbar button. After Unload every call is ignored, so a
+// handler that outlives its window (one waiting in a nested event loop) cannot touch a
+// destroyed window.
+class Form {
+public:
+    virtual ~Form() = default;
+
+    // Runs OnLoad; the form is not shown yet.
+    virtual void Load() = 0;
+    virtual void Show() = 0;
+    // Runs OnUnload, then destroys the window. Does nothing when not loaded.
+    virtual void Unload() = 0;
+    virtual bool IsLoaded() const = 0;
+
+    virtual void SetLabelText(int label, const std::string& text) = 0;
+
+    // Where the window is on the screen, and its size.
+    virtual TwipsRect Bounds() const = 0;
+    virtual void MoveTo(TwipsPoint topLeft) = 0;
+
+    // Makes the whole window translucent, where the platform can; failures are silent.
+    virtual void SetOpacity(int percent) = 0;
+    // Hands the current mouse press to the system's interactive move; returns when the
+    // move is over.
+    virtual void BeginSystemMove() = 0;
+};
+
+}  // namespace forms

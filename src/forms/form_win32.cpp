@@ -1,0 +1,374 @@
+#include "forms/form_win32.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/wide_text_win32.h"
+#include "forms/toolkit_win32.h"
+#include "resource_ids.h"
+#include "window/api_win32.h"
+
+namespace forms {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"VelmoraForm";
+
+int PictureResource(Picture picture) {
+    switch (picture) {
+        case Picture::MainBackground: return IDB_MAIN_BACKGROUND;
+        case Picture::AboutBackground: return IDB_ABOUT_BACKGROUND;
+    }
+    return 0;
+}
+
+std::vector<std::wstring> SplitLines(const std::wstring& text) {
+    std::vector<std::wstring> lines(1);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == L'\r' && at + 1 < text.size() && text[at + 1] == L'\n') ++at;
+        if (text[at] == L'\r' || text[at] == L'\n') {
+            lines.emplace_back();
+        } else {
+            lines.back() += text[at];
+        }
+    }
+    return lines;
+}
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// A rectangle of `window`'s client area in its parent's client coordinates.
+RECT RectInParent(HWND window) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+}  // namespace
+
+void Win32Form::RegisterWindowClass(HINSTANCE instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kClassName;
+    RegisterClassExW(&windowClass);
+}
+
+Win32Form::Win32Form(Win32Toolkit& toolkit, const FormSpec& spec, FormEvents& events)
+    : toolkit_(toolkit), events_(events), screen_(toolkit.Screen()) {
+    const HINSTANCE instance = toolkit.Instance();
+
+    background_ = static_cast<HBITMAP>(LoadImageW(instance,
+                                                  MAKEINTRESOURCEW(PictureResource(spec.background)),
+                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (background_) {
+        BITMAP bitmap{};
+        GetObjectW(background_, sizeof bitmap, &bitmap);
+        backgroundSize_ = {bitmap.bmWidth, bitmap.bmHeight};
+        // Where the window reaches past its picture it continues the picture's bottom edge.
+        const HDC screen = GetDC(nullptr);
+        const HDC memory = CreateCompatibleDC(screen);
+        const HGDIOBJ previous = SelectObject(memory, background_);
+        fill_ = GetPixel(memory, 0, bitmap.bmHeight - 1);
+        SelectObject(memory, previous);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    }
+
+    // The font's size is its em in pixels, and lines follow each other at that pitch, the
+    // line height of Lucida Console; a substitute font with more leading then still puts
+    // every line where the picture expects it.
+    const int dpiY = 1440 / screen_.twipsPerPixelY;
+    linePitch_ = MulDiv(static_cast<int>(std::lround(spec.labelFont.points * 100)), dpiY, 7200);
+    font_ = CreateFontW(-linePitch_, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        FIXED_PITCH | FF_MODERN, Utf8ToWide(spec.labelFont.face).c_str());
+
+    // WS_POPUP: no frame, title bar or system menu. WS_EX_TOOLWINDOW: no taskbar button.
+    CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, Utf8ToWide(spec.caption).c_str(),
+                    WS_POPUP | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                    ToPixelsX(spec.clientWidth), ToPixelsY(spec.clientHeight), nullptr, nullptr,
+                    instance, this);
+    if (!window_) return;
+    toolkit_.WindowCreated();
+
+    if (spec.applicationIcon) {
+        bigIcon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
+                                                 IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                 GetSystemMetrics(SM_CYICON), 0));
+        smallIcon_ = static_cast<HICON>(LoadImageW(
+            instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON), IMAGE_ICON,
+            GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+        SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+        SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    }
+
+    for (const ImageArea& area : spec.areas)
+        areas_.push_back({area.id, ToPixels(area.bounds), area.pointer});
+
+    for (const Label& label : spec.labels) {
+        const RECT bounds = ToPixels(label.bounds);
+        const HWND labelWindow = CreateWindowExW(
+            0, L"STATIC", Utf8ToWide(label.text).c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW,
+            bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(label.id)), instance, nullptr);
+        labels_.push_back({label.id, label.fit, labelWindow});
+    }
+}
+
+Win32Form::~Win32Form() {
+    if (window_) {
+        // Gone without its unload: no handler may run on a half-destroyed form.
+        const HWND window = window_;
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        window_ = nullptr;
+        DestroyWindow(window);
+        toolkit_.WindowDestroyed();
+    }
+    if (font_) DeleteObject(font_);
+    if (background_) DeleteObject(background_);
+    if (bigIcon_) DestroyIcon(bigIcon_);
+    if (smallIcon_) DestroyIcon(smallIcon_);
+}
+
+void Win32Form::Load() {
+    if (!window_ || loaded_) return;
+    loaded_ = true;
+    events_.OnLoad();
+}
+
+void Win32Form::Show() {
+    if (!window_) return;
+    ShowWindow(window_, SW_SHOWNORMAL);
+    UpdateWindow(window_);
+}
+
+void Win32Form::Unload() {
+    if (!IsLoaded() || unloading_) return;
+    unloading_ = true;
+    events_.OnUnload();
+    loaded_ = false;
+    if (window_) DestroyWindow(window_);
+}
+
+bool Win32Form::IsLoaded() const { return window_ && loaded_; }
+
+void Win32Form::SetLabelText(int label, const std::string& text) {
+    const LabelWindow* found = window_ ? FindLabel(label) : nullptr;
+    if (!found) return;
+    const std::wstring wide = Utf8ToWide(text);
+    SetWindowTextW(found->window, wide.c_str());
+    if (found->fit == LabelFit::AutoSize) {
+        const RECT before = RectInParent(found->window);
+        const SIZE size = MeasureText(wide);
+        SetWindowPos(found->window, nullptr, 0, 0, size.cx, size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // The picture shows again where a shrinking label was.
+        InvalidateRect(window_, &before, FALSE);
+    }
+    InvalidateRect(found->window, nullptr, FALSE);
+}
+
+TwipsRect Win32Form::Bounds() const {
+    if (!window_) return {};
+    RECT rect;
+    GetWindowRect(window_, &rect);
+    return {rect.left * screen_.twipsPerPixelX, rect.top * screen_.twipsPerPixelY,
+            (rect.right - rect.left) * screen_.twipsPerPixelX,
+            (rect.bottom - rect.top) * screen_.twipsPerPixelY};
+}
+
+void Win32Form::MoveTo(TwipsPoint topLeft) {
+    if (!window_) return;
+    SetWindowPos(window_, nullptr, ToPixelsX(topLeft.x), ToPixelsY(topLeft.y), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Form::SetOpacity(int percent) {
+    if (window_) SetWindowOpacity(window_, percent);
+}
+
+void Win32Form::BeginSystemMove() {
+    if (window_) BeginWindowDrag(window_);
+}
+
+LRESULT CALLBACK Win32Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return DefWindowProcW(window, message, wParam, lParam);
+    return form->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (message) {
+        case WM_PAINT: OnPaint(); return 0;
+        case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT && OnSetCursor()) return TRUE;
+            break;
+        case WM_LBUTTONDOWN: OnButtonDown(at, MouseButton::Left); return 0;
+        case WM_RBUTTONDOWN: OnButtonDown(at, MouseButton::Right); return 0;
+        case WM_MBUTTONDOWN: OnButtonDown(at, MouseButton::Middle); return 0;
+        case WM_LBUTTONUP: OnLeftButtonUp(at); return 0;
+        case WM_CAPTURECHANGED: pressedArea_.reset(); return 0;
+        case WM_DRAWITEM: OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+        case WM_CLOSE: Unload(); return 0;
+        case WM_QUERYENDSESSION: return TRUE;
+        case WM_ENDSESSION:
+            if (wParam) Unload();
+            return 0;
+        case WM_DESTROY: OnDestroy(); return 0;
+        case WM_NCDESTROY: {
+            const HWND window = window_;
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            window_ = nullptr;
+            return DefWindowProcW(window, message, wParam, lParam);
+        }
+        default: break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void Win32Form::OnPaint() {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(window_, &paint);
+    PaintBackground(dc, paint.rcPaint, {0, 0});
+    EndPaint(window_, &paint);
+}
+
+bool Win32Form::OnSetCursor() {
+    POINT at;
+    GetCursorPos(&at);
+    ScreenToClient(window_, &at);
+    const PixelArea* area = AreaAt(at);
+    if (!area || area->pointer != Pointer::Hand || !toolkit_.HandPointer()) return false;
+    SetCursor(toolkit_.HandPointer());
+    return true;
+}
+
+void Win32Form::OnButtonDown(POINT at, MouseButton button) {
+    const PixelArea* area = AreaAt(at);
+    if (!area) return;
+    const int id = area->id;
+    if (button == MouseButton::Left) {
+        pressedArea_ = id;
+        SetCapture(window_);
+    }
+    events_.OnMouseDown(id, button);
+}
+
+void Win32Form::OnLeftButtonUp(POINT at) {
+    if (!pressedArea_) return;
+    const int pressed = *pressedArea_;
+    ReleaseCapture();
+    pressedArea_.reset();
+    const PixelArea* area = AreaAt(at);
+    // A click is a press and a release on the same area.
+    if (area && area->id == pressed) events_.OnClick(pressed);
+}
+
+void Win32Form::OnDrawItem(const DRAWITEMSTRUCT& item) {
+    const RECT inParent = RectInParent(item.hwndItem);
+    PaintBackground(item.hDC, item.rcItem, {inParent.left, inParent.top});
+
+    const HGDIOBJ previousFont = SelectObject(item.hDC, font_);
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, RGB(0, 0, 0));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(item.hDC, &metrics);
+    // Each line's text cell is centred on its pitch.
+    const int offset = (linePitch_ - metrics.tmHeight) / 2;
+    int top = item.rcItem.top + offset;
+    for (const std::wstring& line : SplitLines(WindowText(item.hwndItem))) {
+        TextOutW(item.hDC, item.rcItem.left, top, line.c_str(), static_cast<int>(line.size()));
+        top += linePitch_;
+    }
+    SelectObject(item.hDC, previousFont);
+}
+
+void Win32Form::OnDestroy() {
+    loaded_ = false;
+    toolkit_.WindowDestroyed();
+}
+
+const Win32Form::PixelArea* Win32Form::AreaAt(POINT at) const {
+    for (const PixelArea& area : areas_)
+        if (PtInRect(&area.bounds, at)) return &area;
+    return nullptr;
+}
+
+const Win32Form::LabelWindow* Win32Form::FindLabel(int id) const {
+    for (const LabelWindow& label : labels_)
+        if (label.id == id) return &label;
+    return nullptr;
+}
+
+void Win32Form::PaintBackground(HDC dc, const RECT& area, POINT origin) const {
+    // The picture in the DC's coordinates; the DC's (0, 0) lies at `origin` of the form.
+    const RECT picture{-origin.x, -origin.y, backgroundSize_.cx - origin.x,
+                       backgroundSize_.cy - origin.y};
+    RECT shown;
+    if (background_ && IntersectRect(&shown, &area, &picture)) {
+        const HDC memory = CreateCompatibleDC(dc);
+        const HGDIOBJ previous = SelectObject(memory, background_);
+        BitBlt(dc, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top,
+               memory, shown.left + origin.x, shown.top + origin.y, SRCCOPY);
+        SelectObject(memory, previous);
+        DeleteDC(memory);
+    }
+    // What lies right of and below the picture.
+    const HBRUSH brush = CreateSolidBrush(fill_);
+    const RECT right{std::max(area.left, picture.right), area.top, area.right, area.bottom};
+    const RECT below{area.left, std::max(area.top, picture.bottom),
+                     std::min(area.right, picture.right), area.bottom};
+    for (const RECT& strip : {right, below})
+        if (strip.left < strip.right && strip.top < strip.bottom) FillRect(dc, &strip, brush);
+    DeleteObject(brush);
+}
+
+SIZE Win32Form::MeasureText(const std::wstring& text) const {
+    const HDC dc = GetDC(window_);
+    const HGDIOBJ previous = SelectObject(dc, font_);
+    const std::vector<std::wstring> lines = SplitLines(text);
+    LONG width = 0;
+    for (const std::wstring& line : lines) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+        width = std::max(width, size.cx);
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(window_, dc);
+    return {width, static_cast<LONG>(lines.size()) * linePitch_};
+}
+
+int Win32Form::ToPixelsX(int twips) const {
+    return static_cast<int>(std::lround(static_cast<double>(twips) / screen_.twipsPerPixelX));
+}
+
+int Win32Form::ToPixelsY(int twips) const {
+    return static_cast<int>(std::lround(static_cast<double>(twips) / screen_.twipsPerPixelY));
+}
+
+RECT Win32Form::ToPixels(const TwipsRect& rect) const {
+    const int left = ToPixelsX(rect.left);
+    const int top = ToPixelsY(rect.top);
+    return {left, top, left + ToPixelsX(rect.width), top + ToPixelsY(rect.height)};
+}
+
+HWND WindowHandle(const Form& form) { return dynamic_cast<const Win32Form&>(form).Handle(); }
+
+}  // namespace forms

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <vector>
+
+#include "forms/form.h"
+#include "forms/toolkit.h"
+
+namespace forms {
+
+class Win32Toolkit;
+
+// A form as a WS_POPUP window without frame or taskbar button. The areas are hit-tested by
+// the form itself; the labels are owner-drawn STATIC children, so their text stays readable
+// to assistive technology and test drivers while the form paints them over its picture.
+class Win32Form final : public Form {
+public:
+    Win32Form(Win32Toolkit& toolkit, const FormSpec& spec, FormEvents& events);
+    Win32Form(const Win32Form&) = delete;
+    Win32Form& operator=(const Win32Form&) = delete;
+    ~Win32Form() override;
+
+    void Load() override;
+    void Show() override;
+    void Unload() override;
+    bool IsLoaded() const override;
+    void SetLabelText(int label, const std::string& text) override;
+    TwipsRect Bounds() const override;
+    void MoveTo(TwipsPoint topLeft) override;
+    void SetOpacity(int percent) override;
+    void BeginSystemMove() override;
+
+    HWND Handle() const { return window_; }
+
+    // Registers the window class; once per program, before the first form.
+    static void RegisterWindowClass(HINSTANCE instance);
+
+private:
+    struct PixelArea {
+        int id;
+        RECT bounds;
+        Pointer pointer;
+    };
+    struct LabelWindow {
+        int id;
+        LabelFit fit;
+        HWND window;
+    };
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void OnPaint();
+    bool OnSetCursor();
+    void OnButtonDown(POINT at, MouseButton button);
+    void OnLeftButtonUp(POINT at);
+    void OnDrawItem(const DRAWITEMSTRUCT& item);
+    void OnDestroy();
+
+    const PixelArea* AreaAt(POINT at) const;
+    const LabelWindow* FindLabel(int id) const;
+    void PaintBackground(HDC dc, const RECT& area, POINT origin) const;
+    SIZE MeasureText(const std::wstring& text) const;
+    int ToPixelsX(int twips) const;
+    int ToPixelsY(int twips) const;
+    RECT ToPixels(const TwipsRect& rect) const;
+
+    Win32Toolkit& toolkit_;
+    FormEvents& events_;
+    ScreenMetrics screen_;
+    HWND window_ = nullptr;
+    HBITMAP background_ = nullptr;
+    SIZE backgroundSize_{};
+    COLORREF fill_ = RGB(0, 0, 0);  // where the client reaches past the picture
+    HFONT font_ = nullptr;
+    int linePitch_ = 0;  // pixels from one label line to the next
+    HICON bigIcon_ = nullptr;
+    HICON smallIcon_ = nullptr;
+    std::vector<PixelArea> areas_;
+    std::vector<LabelWindow> labels_;
+    std::optional<int> pressedArea_;  // the area a left press began on, until release
+    bool loaded_ = false;
+    bool unloading_ = false;
+};
+
+// The window behind a form of this backend.
+HWND WindowHandle(const Form& form);
+
+}  // namespace forms

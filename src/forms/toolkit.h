@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/form.h"
+
+namespace forms {
+
+struct ScreenMetrics {
+    int width = 0;  // twips
+    int height = 0;
+    int twipsPerPixelX = 15;
+    int twipsPerPixelY = 15;
+};
+
+// One per program: creates forms and runs the event loop they live in.
+class Toolkit {
+public:
+    virtual ~Toolkit() = default;
+
+    // Gives the system's dialogs their current visual style; call before the first form.
+    virtual void EnableCommonControls() = 0;
+
+    // Creates the form's window, hidden and not yet loaded. `events` must outlive the form.
+    virtual std::unique_ptr<Form> CreateForm(const FormSpec& spec, FormEvents& events) = 0;
+
+    // The primary screen's size and pixel size.
+    virtual ScreenMetrics Screen() const = 0;
+
+    // Every attached monitor, in the primary screen's coordinates.
+    virtual std::vector<TwipsRect> Monitors() const = 0;
+
+    // The error box: a modal message with the stop icon and one OK button, owned by `owner`
+    // when it is loaded. Returns once the user has dismissed it. Texts are UTF-8.
+    virtual void ShowErrorBox(const Form* owner, const std::string& caption,
+                              const std::string& text) = 0;
+
+    // Handles the events already waiting, then returns.
+    virtual void ProcessPendingEvents() = 0;
+
+    // The folder that holds the program (UTF-8), without a trailing separator.
+    virtual std::string ProgramFolder() const = 0;
+
+    // Delivers events until no form is left; returns the program's exit code.
+    virtual int Run() = 0;
+};
+
+}  // namespace forms

@@ -1,0 +1,102 @@
+#include "forms/toolkit_win32.h"
+
+#include <commctrl.h>
+
+#include <filesystem>
+
+#include "common/wide_text_win32.h"
+#include "forms/form_win32.h"
+#include "resource_ids.h"
+
+namespace forms {
+
+namespace {
+
+int TwipsPerPixel(int logicalDpi) { return logicalDpi > 0 ? 1440 / logicalDpi : 15; }
+
+BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT bounds, LPARAM context) {
+    reinterpret_cast<std::vector<RECT>*>(context)->push_back(*bounds);
+    return TRUE;
+}
+
+}  // namespace
+
+Win32Toolkit::Win32Toolkit(HINSTANCE instance)
+    : instance_(instance),
+      handPointer_(LoadCursorW(instance, MAKEINTRESOURCEW(IDC_HAND_POINTER))) {
+    Win32Form::RegisterWindowClass(instance);
+}
+
+Win32Toolkit::~Win32Toolkit() = default;
+
+void Win32Toolkit::EnableCommonControls() { InitCommonControls(); }
+
+std::unique_ptr<Form> Win32Toolkit::CreateForm(const FormSpec& spec, FormEvents& events) {
+    return std::make_unique<Win32Form>(*this, spec, events);
+}
+
+ScreenMetrics Win32Toolkit::Screen() const {
+    const HDC screen = GetDC(nullptr);
+    ScreenMetrics metrics;
+    metrics.twipsPerPixelX = TwipsPerPixel(GetDeviceCaps(screen, LOGPIXELSX));
+    metrics.twipsPerPixelY = TwipsPerPixel(GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
+    metrics.width = GetSystemMetrics(SM_CXSCREEN) * metrics.twipsPerPixelX;
+    metrics.height = GetSystemMetrics(SM_CYSCREEN) * metrics.twipsPerPixelY;
+    return metrics;
+}
+
+std::vector<TwipsRect> Win32Toolkit::Monitors() const {
+    std::vector<RECT> pixels;
+    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&pixels));
+    const ScreenMetrics screen = Screen();
+    std::vector<TwipsRect> monitors;
+    for (const RECT& rect : pixels)
+        monitors.push_back({rect.left * screen.twipsPerPixelX, rect.top * screen.twipsPerPixelY,
+                            (rect.right - rect.left) * screen.twipsPerPixelX,
+                            (rect.bottom - rect.top) * screen.twipsPerPixelY});
+    return monitors;
+}
+
+void Win32Toolkit::ShowErrorBox(const Form* owner, const std::string& caption,
+                                const std::string& text) {
+    const HWND ownerWindow = owner && owner->IsLoaded() ? WindowHandle(*owner) : nullptr;
+    MessageBoxW(ownerWindow, Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(),
+                MB_OK | MB_ICONSTOP);
+}
+
+void Win32Toolkit::ProcessPendingEvents() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // The last window went while this pass ran: the outer loop must still see it.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+std::string Win32Toolkit::ProgramFolder() const {
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(length);
+    return WideToUtf8(std::filesystem::path(path).parent_path().wstring());
+}
+
+int Win32Toolkit::Run() {
+    if (liveWindows_ == 0) return 0;
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+void Win32Toolkit::WindowDestroyed() {
+    if (--liveWindows_ == 0) PostQuitMessage(0);
+}
+
+}  // namespace forms

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "forms/toolkit.h"
+#include "settings/settings_store.h"
+#include "ui/about_window.h"
+#include "ui/dialog.h"
+#include "ui/main_window.h"
+
+// The program: starts with the main window and ends when no window is left. It owns both
+// windows for the whole run, so a handler still running after its window unloaded (inside a
+// nested event loop) never outlives the object it belongs to.
+class Application {
+public:
+    Application(forms::Toolkit& toolkit, SettingsStore& settings, FilePicker& picker);
+
+    // Creates, loads and shows the main window, then runs the event loop until no window is
+    // left. Returns the program's exit code.
+    int Run();
+
+    MainWindow& Main() { return *main_; }
+    // The About window, once the main window's Close command has shown it.
+    AboutWindow* About() { return about_.get(); }
+
+private:
+    void ShowAbout();
+
+    forms::Toolkit& toolkit_;
+    SettingsStore& settings_;
+    FilePicker& picker_;
+    std::unique_ptr<MainWindow> main_;
+    std::unique_ptr<AboutWindow> about_;
+};

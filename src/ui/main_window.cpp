@@ -1,0 +1,90 @@
+#include "ui/main_window.h"
+
+#include "inspection/code_page.h"
+#include "inspection/firmware_report.h"
+#include "inspection/inspect_firmware_image.h"
+#include "settings/setting_names.h"
+#include "ui/main_form.h"
+#include "ui/utf8_path.h"
+#include "window/window_position.h"
+
+namespace {
+
+constexpr int kOpacityPercent = 95;
+constexpr PositionKeys kPositionKeys{setting_names::kMainLeft, setting_names::kMainTop};
+
+}  // namespace
+
+// The user interface one Open command's inspection talks to. Once the window is gone, or a
+// newer Open has taken over, there is nobody left to tell about this one's failure.
+class MainWindow::OpenHost final : public InspectionHost {
+public:
+    OpenHost(MainWindow& window, unsigned open) : window_(window), open_(open) {}
+
+    bool Current() const { return window_.form_->IsLoaded() && window_.openCount_ == open_; }
+
+    void ShowError(const std::string& description) override {
+        if (Current())
+            window_.toolkit_.ShowErrorBox(window_.form_.get(), setting_names::kApplicationTitle,
+                                          description);
+    }
+    void ProcessPendingEvents() override { window_.toolkit_.ProcessPendingEvents(); }
+
+private:
+    MainWindow& window_;
+    unsigned open_;
+};
+
+MainWindow::MainWindow(forms::Toolkit& toolkit, SettingsStore& settings, FilePicker& picker,
+                       std::function<void()> showAbout)
+    : toolkit_(toolkit), settings_(settings), picker_(picker), showAbout_(std::move(showAbout)) {
+    // Before the window exists, so that the dialogs it opens get the current visual style.
+    toolkit_.EnableCommonControls();
+    form_ = toolkit_.CreateForm(main_form::Spec(), *this);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::Start() {
+    form_->Load();
+    form_->Show();
+}
+
+void MainWindow::OnLoad() {
+    form_->SetOpacity(kOpacityPercent);
+    RestoreWindowPosition(*form_, toolkit_, settings_, kPositionKeys);
+}
+
+void MainWindow::OnUnload() { SaveWindowPosition(*form_, settings_, kPositionKeys); }
+
+void MainWindow::OnClick(int area) {
+    switch (area) {
+        case main_form::kCloseArea: return CloseCommand();
+        case main_form::kOpenArea: return OpenCommand();
+        default: return;
+    }
+}
+
+void MainWindow::OnMouseDown(int area, forms::MouseButton) {
+    if (area == main_form::kImage1) form_->BeginSystemMove();
+}
+
+void MainWindow::OpenCommand() {
+    std::string fileTitle;
+    const std::string path =
+        ShowOpenFileDialog(picker_, settings_, toolkit_.ProgramFolder(), *form_, "", fileTitle);
+    if (path.empty()) return;
+
+    OpenHost host(*this, ++openCount_);
+    CurrentImagePath = path;
+    // The name is in place before the inspection, so it shows while an error box is up.
+    form_->SetLabelText(main_form::kLabel1, fileTitle);
+    const FirmwareInfo info = InspectFirmwareImage(PathFromUtf8(CurrentImagePath), host);
+    if (host.Current())
+        form_->SetLabelText(main_form::kInfo, DecodeCodePageText(FormatFirmwareInfo(info)));
+}
+
+void MainWindow::CloseCommand() {
+    showAbout_();
+    form_->Unload();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "forms/form.h"
+#include "forms/toolkit.h"
+#include "settings/settings_store.h"
+
+// Where a window reappears: the position it was closed at, read once when it loads and
+// written once when it unloads, in section "formXY" under the window's own two keys.
+struct PositionKeys {
+    const char* left;
+    const char* top;
+};
+
+// The stored position when a window of `width` x `height` placed there would show on some monitor;
+// otherwise, and for a coordinate that is not a usable number at all, `fallback`. A window
+// that is only partly visible, or on a monitor left of or above the primary one, stays
+// where it was stored: only one that nobody could see or reach is moved.
+forms::TwipsPoint ChooseWindowPosition(double storedLeft, double storedTop,
+                                       forms::TwipsPoint fallback, int width, int height,
+                                       const std::vector<forms::TwipsRect>& monitors);
+
+// Places `form` from its stored position; the default puts its top-left corner at the centre
+// of the screen.
+void RestoreWindowPosition(forms::Form& form, const forms::Toolkit& toolkit,
+                           const SettingsStore& settings, PositionKeys keys);
+
+void SaveWindowPosition(const forms::Form& form, SettingsStore& settings, PositionKeys keys);

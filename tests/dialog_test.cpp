@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "memory_forms.h"
+#include "settings/memory_settings_store.h"
+#include "temp_folder.h"
+#include "ui/dialog.h"
+#include "ui/main_form.h"
+#include "ui/utf8_path.h"
+
+namespace {
+
+class DialogTest : public testing::Test {
+protected:
+    std::string Show(const std::string& filter = "") {
+        return ShowOpenFileDialog(picker, settings, "/opt/velmora", owner, filter, fileTitle);
+    }
+
+    TempFolder folder;
+    MemorySettingsStore settings;
+    ScriptedFilePicker picker;
+    MemoryToolkit toolkit;
+    struct NoEvents final : forms::FormEvents {
+        void OnLoad() override {}
+        void OnUnload() override {}
+        void OnClick(int) override {}
+        void OnMouseDown(int, forms::MouseButton) override {}
+    } events;
+    MemoryForm owner{main_form::Spec(), events, toolkit.liveForms};
+    std::string fileTitle = "untouched";
+};
+
+TEST_F(DialogTest, ReturnsTheTrimmedPathAndStoresItAsReturned) {
+    picker.answers.push_back(OpenFileChoice{"  /images/a b.Bin  ", "a b.Bin"});
+    EXPECT_EQ(Show(), "/images/a b.Bin");
+    EXPECT_EQ(fileTitle, "a b.Bin");
+    EXPECT_EQ(settings.GetSetting("Velmora", "Path", "openfile", ""), "  /images/a b.Bin  ");
+}
+
+TEST_F(DialogTest, CancelReturnsNothingAndTouchesNothing) {
+    picker.answers.push_back(std::nullopt);
+    EXPECT_EQ(Show(), "");
+    EXPECT_EQ(fileTitle, "untouched");
+    EXPECT_EQ(settings.WriteCount(), 0u);
+}
+
+TEST_F(DialogTest, ACallersFilterReplacesTheDefault) {
+    Show(std::string("Text\0*.txt\0\0", 12));
+    Show();
+    ASSERT_EQ(picker.requests.size(), 2u);
+    EXPECT_EQ(picker.requests[0].filter, std::string("Text\0*.txt\0\0", 12));
+    EXPECT_EQ(picker.requests[1].filter, DefaultFileFilter());
+}
+
+TEST(FolderToOpenIn, AFilesPathOpensInItsFolder) {
+    TempFolder folder;
+    const auto image = folder.Write("image.Bin", {1});
+    EXPECT_EQ(FolderToOpenIn(Utf8FromPath(image)), Utf8FromPath(folder.Path()));
+    EXPECT_EQ(FolderToOpenIn(Utf8FromPath(folder.Path())), Utf8FromPath(folder.Path()));
+    // A file that has gone since still opens where it was.
+    EXPECT_EQ(FolderToOpenIn(Utf8FromPath(folder.Path() / "gone.Bin")), Utf8FromPath(folder.Path()));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "memory_forms.h"
+#include "sample_image.h"
+#include "settings/memory_settings_store.h"
+#include "temp_folder.h"
+#include "ui/application.h"
+#include "ui/main_form.h"
+#include "ui/utf8_path.h"
+
+namespace {
+
+constexpr forms::TwipsPoint kOnOpen{5220 + 400, 780 + 180};
+constexpr forms::TwipsPoint kOnClose{6060 + 180, 60 + 150};
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        toolkit.programFolder = Utf8FromPath(program.Path());
+        application.Run();
+    }
+
+    MemoryForm& Main() { return *toolkit.forms.at(0); }
+    std::string Label1() { return Main().LabelText(main_form::kLabel1); }
+    std::string Info() { return Main().LabelText(main_form::kInfo); }
+    std::string StoredLocation() { return settings.GetSetting("Velmora", "Path", "openfile", "<none>"); }
+
+    // The user picks `name` from the test's folder, made with `length` bytes unless negative.
+    std::string Pick(const std::string& name, long length = -1) {
+        const auto path = length < 0 ? folder.Path() / name
+                                     : folder.Write(name, SampleImage(static_cast<std::size_t>(length)));
+        picker.answers.push_back(OpenFileChoice{Utf8FromPath(path), name});
+        return Utf8FromPath(path);
+    }
+    void Cancel() { picker.answers.push_back(std::nullopt); }
+    void ClickOpen() { Main().ClickAt(kOnOpen); }
+
+    TempFolder folder;
+    TempFolder program;
+    MemoryToolkit toolkit;
+    MemorySettingsStore settings;
+    ScriptedFilePicker picker;
+    Application application{toolkit, settings, picker};
+};
+
+std::string FullReport() {
+    std::string report;
+    for (const FirmwareField& field : FirmwareFieldTable)
+        report += (report.empty() ? "" : "\r\n") + SampleFieldText(field);
+    return report;
+}
+
+TEST_F(MainWindowTest, StartsWithCommonControlsThenLoadsAndShowsTheEmptyWindow) {
+    EXPECT_TRUE(toolkit.commonControlsBeforeFirstForm);
+    ASSERT_EQ(toolkit.forms.size(), 1u);
+    EXPECT_EQ(Main().spec.caption, "Form1");
+    EXPECT_EQ(Main().loads, 1);
+    EXPECT_TRUE(Main().shown);
+    EXPECT_EQ(Label1(), "--");
+    EXPECT_EQ(Info(), "");
+}
+
+TEST_F(MainWindowTest, OpenShowsTheNameAndTheFiveTexts) {
+    const std::string path = Pick("STARSAT4200.Bin", 982971);
+    ClickOpen();
+
+    EXPECT_EQ(Label1(), "STARSAT4200.Bin");
+    EXPECT_EQ(Info(), FullReport());
+    EXPECT_TRUE(toolkit.errorBoxes.empty());
+    EXPECT_EQ(StoredLocation(), path);
+}
+
+TEST_F(MainWindowTest, CancelLeavesBothLabelsAndTheStoredLocation) {
+    Cancel();
+    ClickOpen();
+    EXPECT_EQ(Label1(), "--");
+    EXPECT_EQ(Info(), "");
+    EXPECT_EQ(StoredLocation(), "<none>");
+
+    const std::string path = Pick("first.Bin", 982971);
+    ClickOpen();
+    Cancel();
+    ClickOpen();
+    EXPECT_EQ(Label1(), "first.Bin");
+    EXPECT_EQ(Info(), FullReport());
+    EXPECT_EQ(StoredLocation(), path);
+}
+
+TEST_F(MainWindowTest, ASecondOpenReplacesBothLabels) {
+    Pick("first.Bin", 982971);
+    ClickOpen();
+    Pick("second.Bin", 100000);
+    ClickOpen();
+    EXPECT_EQ(Label1(), "second.Bin");
+    EXPECT_EQ(Info(), SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
+                          SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n");
+}
+
+struct FailingOpen {
+    const char* what;
+    long length;  // negative: no file at all
+    std::string expectedInfo;
+};
+
+void PrintTo(const FailingOpen& c, std::ostream* out) { *out << c.what; }
+
+class MainWindowFailure : public MainWindowTest, public testing::WithParamInterface<FailingOpen> {};
+
+TEST_P(MainWindowFailure, ShowsTheNameOneErrorBoxAndWhatWasFilled) {
+    Pick("image.Bin", GetParam().length);
+    ClickOpen();
+
+    EXPECT_EQ(Label1(), "image.Bin");
+    ASSERT_EQ(toolkit.errorBoxes.size(), 1u);
+    EXPECT_EQ(toolkit.errorBoxes[0].caption, "Velmora");
+    EXPECT_EQ(toolkit.errorBoxes[0].owner, &Main());
+    EXPECT_FALSE(toolkit.errorBoxes[0].text.empty());
+    EXPECT_EQ(Info(), GetParam().expectedInfo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowFailure,
+    testing::Values(FailingOpen{"empty", 0, "\r\n\r\n\r\n\r\n"},
+                    FailingOpen{"missing", -1, "\r\n\r\n\r\n\r\n"},
+                    FailingOpen{"short", 100000,
+                                SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
+                                    SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n"}),
+    [](const auto& p) { return std::string(p.param.what); });
+
+TEST_F(MainWindowTest, TheNameIsShownBeforeTheInspectionReportsAFailure) {
+    Pick("short.Bin", 100000);
+    std::string label1DuringRead;
+    toolkit.duringPendingEvents = [&] { label1DuringRead = Label1(); };
+    ClickOpen();
+    EXPECT_EQ(label1DuringRead, "short.Bin");
+}
+
+TEST_F(MainWindowTest, TheDialogStartsInTheProgramsFolderThenInTheChosenFilesFolder) {
+    const std::string path = Pick("first.Bin", 982971);
+    ClickOpen();
+    Cancel();
+    ClickOpen();
+
+    ASSERT_EQ(picker.requests.size(), 2u);
+    const OpenFileRequest& first = picker.requests[0];
+    EXPECT_EQ(first.initialFolder, Utf8FromPath(program.Path()));
+    EXPECT_EQ(first.title, "Open File");
+    EXPECT_EQ(first.owner, &Main());
+    EXPECT_EQ(first.filter, std::string("Firmware (*.Bin)\0*.Bin\0All Files (*.*)\0*.*\0\0", 44));
+    EXPECT_EQ(picker.requests[1].initialFolder, Utf8FromPath(folder.Path()));
+}
+
+TEST_F(MainWindowTest, UnloadWhileTheImageIsReadLeavesTheGoneWindowAlone) {
+    Pick("short.Bin", 100000);
+    // The system closes the window while the inspection lets events through.
+    toolkit.duringPendingEvents = [&] { Main().Unload(); };
+    ClickOpen();
+
+    EXPECT_FALSE(Main().IsLoaded());
+    EXPECT_EQ(toolkit.liveForms, 0);
+    EXPECT_EQ(Main().labelWritesAfterUnload, 0);
+    EXPECT_TRUE(toolkit.errorBoxes.empty()) << "an error box for a window that is gone";
+    EXPECT_EQ(settings.GetSetting("Velmora", "formXY", "x", ""), "7680");
+}
+
+TEST_F(MainWindowTest, AnOpenDuringTheReadWinsOverTheOneItInterrupted) {
+    Pick("outer.Bin", 100000);
+    Pick("inner.Bin", 982971);
+    toolkit.duringPendingEvents = [&] { ClickOpen(); };
+    ClickOpen();
+
+    EXPECT_EQ(Label1(), "inner.Bin");
+    EXPECT_EQ(Info(), FullReport());
+    EXPECT_TRUE(toolkit.errorBoxes.empty()) << "the outer Open reported over the newer one";
+}
+
+TEST_F(MainWindowTest, OtherAreasRunNoCommand) {
+    Main().ClickAt({100, 3000});  // the drag surface
+    Main().ClickAt({6580, 3820});  // outside every area
+    EXPECT_TRUE(picker.requests.empty());
+    EXPECT_TRUE(Main().IsLoaded());
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "memory_forms.h"
+
+MemoryForm::MemoryForm(const forms::FormSpec& formSpec, forms::FormEvents& events,
+                       int& liveForms)
+    : spec(formSpec), events_(events), liveForms_(liveForms) {
+    for (const forms::Label& label : spec.labels) labels_[label.id] = label.text;
+    ++liveForms_;
+}
+
+void MemoryForm::Load() {
+    if (loaded_ || destroyed_) return;
+    loaded_ = true;
+    ++loads;
+    events_.OnLoad();
+}
+
+void MemoryForm::Unload() {
+    if (!IsLoaded()) return;
+    ++unloads;
+    events_.OnUnload();
+    destroyed_ = true;
+    --liveForms_;
+}
+
+void MemoryForm::SetLabelText(int label, const std::string& text) {
+    if (destroyed_) {
+        ++labelWritesAfterUnload;
+        return;
+    }
+    labels_.at(label) = text;
+}
+
+forms::TwipsRect MemoryForm::Bounds() const {
+    return {position.x, position.y, spec.clientWidth, spec.clientHeight};
+}
+
+void MemoryForm::MoveTo(forms::TwipsPoint topLeft) { position = topLeft; }
+
+void MemoryForm::SetOpacity(int percent) { opacity = percent; }
+
+void MemoryForm::BeginSystemMove() { ++systemMoves; }
+
+const forms::ImageArea* MemoryForm::AreaAt(forms::TwipsPoint at) const {
+    for (const forms::ImageArea& area : spec.areas) {
+        const forms::TwipsRect& r = area.bounds;
+        if (at.x >= r.left && at.x < r.left + r.width && at.y >= r.top && at.y < r.top + r.height)
+            return &area;
+    }
+    return nullptr;
+}
+
+void MemoryForm::ClickAt(forms::TwipsPoint at) {
+    const forms::ImageArea* area = AreaAt(at);
+    if (!area || !IsLoaded()) return;
+    const int id = area->id;
+    events_.OnMouseDown(id, forms::MouseButton::Left);
+    if (IsLoaded()) events_.OnClick(id);
+}
+
+void MemoryForm::PressAt(forms::TwipsPoint at, forms::MouseButton button) {
+    const forms::ImageArea* area = AreaAt(at);
+    if (area && IsLoaded()) events_.OnMouseDown(area->id, button);
+}
+
+std::unique_ptr<forms::Form> MemoryToolkit::CreateForm(const forms::FormSpec& spec,
+                                                       forms::FormEvents& events) {
+    if (forms.empty()) commonControlsBeforeFirstForm = commonControlsEnabled > 0;
+    auto form = std::make_unique<MemoryForm>(spec, events, liveForms);
+    forms.push_back(form.get());
+    return form;
+}
+
+void MemoryToolkit::ShowErrorBox(const forms::Form* owner, const std::string& caption,
+                                 const std::string& text) {
+    errorBoxes.push_back({owner, caption, text});
+}
+
+void MemoryToolkit::ProcessPendingEvents() {
+    if (!duringPendingEvents) return;
+    auto action = std::move(duringPendingEvents);
+    duringPendingEvents = nullptr;
+    action();
+}
+
+std::optional<OpenFileChoice> ScriptedFilePicker::Pick(const OpenFileRequest& request) {
+    requests.push_back(request);
+    if (answers.empty()) return std::nullopt;
+    auto answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+}

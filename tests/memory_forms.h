@@ -1,0 +1,95 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "forms/toolkit.h"
+#include "ui/dialog.h"
+
+// An in-memory forms backend for the windows' logic: it keeps what a real one would show
+// and lets a test press and click areas as a user would.
+class MemoryForm final : public forms::Form {
+public:
+    MemoryForm(const forms::FormSpec& spec, forms::FormEvents& events, int& liveForms);
+
+    void Load() override;
+    void Show() override { shown = true; }
+    void Unload() override;
+    bool IsLoaded() const override { return loaded_ && !destroyed_; }
+    void SetLabelText(int label, const std::string& text) override;
+    forms::TwipsRect Bounds() const override;
+    void MoveTo(forms::TwipsPoint topLeft) override;
+    void SetOpacity(int percent) override;
+    void BeginSystemMove() override;
+
+    // A user's left click on the top-most area at `at`, in twips from the form's corner.
+    void ClickAt(forms::TwipsPoint at);
+    // A user's press of `button` at `at`.
+    void PressAt(forms::TwipsPoint at, forms::MouseButton button);
+
+    std::string LabelText(int label) const { return labels_.at(label); }
+
+    const forms::FormSpec spec;
+    bool shown = false;
+    int loads = 0;
+    int unloads = 0;
+    int systemMoves = 0;
+    std::optional<int> opacity;
+    forms::TwipsPoint position{-1, -1};  // where the system put it before load moved it
+    int labelWritesAfterUnload = 0;
+
+private:
+    const forms::ImageArea* AreaAt(forms::TwipsPoint at) const;
+
+    forms::FormEvents& events_;
+    int& liveForms_;
+    std::map<int, std::string> labels_;
+    bool loaded_ = false;
+    bool destroyed_ = false;
+};
+
+struct ShownErrorBox {
+    const forms::Form* owner;
+    std::string caption;
+    std::string text;
+};
+
+class MemoryToolkit final : public forms::Toolkit {
+public:
+    void EnableCommonControls() override { ++commonControlsEnabled; }
+    std::unique_ptr<forms::Form> CreateForm(const forms::FormSpec& spec,
+                                            forms::FormEvents& events) override;
+    forms::ScreenMetrics Screen() const override { return screen; }
+    std::vector<forms::TwipsRect> Monitors() const override { return monitors; }
+    void ShowErrorBox(const forms::Form* owner, const std::string& caption,
+                      const std::string& text) override;
+    void ProcessPendingEvents() override;
+    std::string ProgramFolder() const override { return programFolder; }
+    int Run() override { return 0; }
+
+    // Forms in the order they were created; the toolkit's owner keeps them alive.
+    std::vector<MemoryForm*> forms;
+    int liveForms = 0;
+    int commonControlsEnabled = 0;
+    bool commonControlsBeforeFirstForm = false;
+    std::vector<ShownErrorBox> errorBoxes;
+    // What the user does while an inspection lets pending events through; runs once.
+    std::function<void()> duringPendingEvents;
+
+    forms::ScreenMetrics screen{1024 * 15, 768 * 15, 15, 15};
+    std::vector<forms::TwipsRect> monitors{{0, 0, 1024 * 15, 768 * 15}};
+    std::string programFolder = "/opt/velmora";
+};
+
+// The open-file dialog, answered from a script; records what it was asked.
+class ScriptedFilePicker final : public FilePicker {
+public:
+    std::optional<OpenFileChoice> Pick(const OpenFileRequest& request) override;
+
+    std::vector<std::optional<OpenFileChoice>> answers;  // taken front first
+    std::vector<OpenFileRequest> requests;
+};

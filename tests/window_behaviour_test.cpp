@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "memory_forms.h"
+#include "settings/memory_settings_store.h"
+#include "ui/about_form.h"
+#include "ui/application.h"
+#include "ui/main_form.h"
+#include "window/opacity.h"
+#include "window/window_position.h"
+
+namespace {
+
+// --- Where a window reopens -------------------------------------------------------------
+
+struct PlacementCase {
+    const char* what;
+    double left;
+    double top;
+    forms::TwipsPoint expected;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.what; }
+
+class Placement : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(Placement, UsesTheStoredPositionUnlessNobodyCouldSeeTheWindow) {
+    // Two monitors: the primary 1024 x 768 and one to its left.
+    const std::vector<forms::TwipsRect> monitors{{0, 0, 15360, 11520}, {-19200, 0, 19200, 14400}};
+    const forms::TwipsPoint centre{7680, 5760};
+    const PlacementCase& c = GetParam();
+    EXPECT_EQ(ChooseWindowPosition(c.left, c.top, centre, 6585, 3825, monitors), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Placement,
+    testing::Values(PlacementCase{"stored", 1500, 900, {1500, 900}},
+                    PlacementCase{"left_monitor", -15000, 300, {-15000, 300}},
+                    PlacementCase{"partly_visible", 15000, 11000, {15000, 11000}},
+                    PlacementCase{"just_off_the_right", 15360, 0, {7680, 5760}},
+                    PlacementCase{"gone_monitor", 40000, 40000, {7680, 5760}},
+                    PlacementCase{"above_everything", 0, -3825, {7680, 5760}},
+                    PlacementCase{"infinite", INFINITY, 0, {7680, 5760}},
+                    PlacementCase{"huge", 1e300, 0, {7680, 5760}},
+                    PlacementCase{"not_a_number", 0, NAN, {7680, 5760}},
+                    PlacementCase{"fraction", 1500.4, 899.6, {1500, 900}}),
+    [](const auto& p) { return std::string(p.param.what); });
+
+// --- Translucency -----------------------------------------------------------------------
+
+TEST(Opacity, AlphaRoundsHalfToEven) {
+    EXPECT_EQ(OpacityAlpha(95), 242);  // 242.25
+    EXPECT_EQ(OpacityAlpha(80), 204);
+    EXPECT_EQ(OpacityAlpha(100), 255);
+    EXPECT_EQ(OpacityAlpha(0), 0);
+    EXPECT_EQ(OpacityAlpha(10), 26);  // 25.5: ties go to the even neighbour
+    EXPECT_EQ(OpacityAlpha(30), 76);  // 76.5
+    EXPECT_EQ(OpacityAlpha(50), 128);  // 127.5
+    EXPECT_EQ(OpacityAlpha(101), std::nullopt);
+    EXPECT_EQ(OpacityAlpha(-1), std::nullopt);
+}
+
+TEST(Opacity, OnlyNtFiveOrLaterWithASuccessfulQueryIsTranslucent) {
+    EXPECT_TRUE(SupportsTranslucency({1, 2, 5}));
+    EXPECT_TRUE(SupportsTranslucency({1, 2, 6}));
+    EXPECT_FALSE(SupportsTranslucency({1, 2, 4}));
+    EXPECT_FALSE(SupportsTranslucency({1, 1, 5}));  // Windows 9x
+    EXPECT_FALSE(SupportsTranslucency({0, 2, 6}));  // the query failed
+    EXPECT_FALSE(SupportsTranslucency({2, 2, 6}));  // only exactly 1 is success
+}
+
+// --- Both windows through load, drag, Close and unload -------------------------------------
+
+class WindowsTest : public testing::Test {
+protected:
+    void Start() { application.Run(); }
+    MemoryForm& Main() { return *toolkit.forms.at(0); }
+    MemoryForm& About() { return *toolkit.forms.at(1); }
+    std::string Stored(const char* key) { return settings.GetSetting("Velmora", "formXY", key, "<none>"); }
+
+    MemoryToolkit toolkit;
+    MemorySettingsStore settings;
+    ScriptedFilePicker picker;
+    Application application{toolkit, settings, picker};
+};
+
+TEST_F(WindowsTest, FirstStartPutsTheCornerAtTheScreensCentre) {
+    Start();
+    EXPECT_EQ(Main().opacity, 95);
+    EXPECT_EQ(Main().position, (forms::TwipsPoint{7680, 5760}));
+    EXPECT_EQ(settings.WriteCount(), 0u) << "loading stores nothing";
+}
+
+TEST_F(WindowsTest, RestoresTheStoredPositionLeniently) {
+    settings.SaveSetting("Velmora", "formXY", "x", "1500");
+    settings.SaveSetting("Velmora", "formXY", "y", "900");
+    Start();
+    EXPECT_EQ(Main().position, (forms::TwipsPoint{1500, 900}));
+}
+
+TEST_F(WindowsTest, AStoredLeftEdgeOfLettersIsZero) {
+    settings.SaveSetting("Velmora", "formXY", "x", "abc");
+    settings.SaveSetting("Velmora", "formXY", "y", "12abc");
+    Start();
+    EXPECT_EQ(Main().position, (forms::TwipsPoint{0, 12}));
+}
+
+TEST_F(WindowsTest, AnUnreachablePositionFallsBackToTheCentre) {
+    settings.SaveSetting("Velmora", "formXY", "x", "1e999");
+    settings.SaveSetting("Velmora", "formXY", "y", std::string(400, '9'));
+    Start();
+    EXPECT_EQ(Main().position, (forms::TwipsPoint{7680, 5760}));
+}
+
+TEST_F(WindowsTest, APressWithAnyButtonOnThePictureStartsTheMove) {
+    Start();
+    Main().PressAt({100, 3000}, forms::MouseButton::Left);
+    Main().PressAt({100, 3000}, forms::MouseButton::Right);
+    Main().PressAt({2220 + 50, 1380 + 50}, forms::MouseButton::Middle);  // on the info label
+    Main().PressAt({300 + 50, 840 + 50}, forms::MouseButton::Left);     // on Label1
+    EXPECT_EQ(Main().systemMoves, 4);
+
+    Main().PressAt({6060 + 100, 60 + 100}, forms::MouseButton::Left);  // the close mark
+    Main().PressAt({5220 + 100, 780 + 100}, forms::MouseButton::Left);  // Open
+    EXPECT_EQ(Main().systemMoves, 4);
+}
+
+TEST_F(WindowsTest, CloseShowsTheAboutWindowInPlaceOfTheMainWindow) {
+    Start();
+    Main().MoveTo({1500, 900});
+    Main().ClickAt({6060 + 100, 60 + 100});
+
+    ASSERT_EQ(toolkit.forms.size(), 2u);
+    EXPECT_FALSE(Main().IsLoaded());
+    EXPECT_TRUE(About().IsLoaded());
+    EXPECT_TRUE(About().shown);
+    EXPECT_EQ(About().spec.caption, "Form1");
+    EXPECT_EQ(About().opacity, 80);
+    EXPECT_EQ(About().position, (forms::TwipsPoint{7680, 5760}));
+    EXPECT_EQ(Stored("x"), "1500");
+    EXPECT_EQ(Stored("y"), "900");
+    EXPECT_EQ(toolkit.liveForms, 1);
+
+    // The About window was loaded before the main window went.
+    EXPECT_EQ(Main().unloads, 1);
+    EXPECT_EQ(About().loads, 1);
+}
+
+TEST_F(WindowsTest, ClosingTheAboutWindowStoresItsPositionAndLeavesNoWindow) {
+    settings.SaveSetting("Velmora", "formXY", "x1", "-3000");
+    settings.SaveSetting("Velmora", "formXY", "y1", "450");
+    Start();
+    Main().ClickAt({6060 + 100, 60 + 100});
+    EXPECT_EQ(About().position, (forms::TwipsPoint{-3000, 450})) << "on a monitor to the left";
+    toolkit.monitors.push_back({-15360, 0, 15360, 11520});
+    About().MoveTo({2000, 3000});
+    About().PressAt({100, 1000}, forms::MouseButton::Right);
+    EXPECT_EQ(About().systemMoves, 1);
+
+    About().ClickAt({6060 + 100, 60 + 100});
+    EXPECT_EQ(toolkit.liveForms, 0);
+    EXPECT_EQ(Stored("x1"), "2000");
+    EXPECT_EQ(Stored("y1"), "3000");
+}
+
+TEST_F(WindowsTest, ASystemCloseOfTheMainWindowEndsWithoutTheAboutWindow) {
+    Start();
+    Main().MoveTo({300, 600});
+    Main().Unload();
+    EXPECT_EQ(toolkit.forms.size(), 1u);
+    EXPECT_EQ(toolkit.liveForms, 0);
+    EXPECT_EQ(Stored("x"), "300");
+    EXPECT_EQ(Stored("y"), "600");
+}
+
+}  // namespace
