@@ -1,0 +1,138 @@
+// Velmora.exe under Wine, used from outside as a person would: the real open-file dialog,
+// the real error boxes and the real registry.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <random>
+
+#include "common/wide_text_win32.h"
+#include "e2e_environment.h"
+#include "sample_image.h"
+#include "settings/registry_settings_store_win32.h"
+#include "temp_folder.h"
+#include "velmora_process.h"
+
+namespace {
+
+// Where the picture's areas are, in the main window's pixels.
+constexpr POINT kOpen{376, 64};
+
+class MainWindowE2E : public testing::Test {
+protected:
+    void SetUp() override { ForgetSettings(); }
+
+    std::wstring Label1(HWND main) { return ChildText(main, 101); }
+    std::wstring Info(HWND main) { return ChildText(main, 102); }
+    std::string Stored(const char* section, const char* key) {
+        return RegistrySettingsStore().GetSetting("Velmora", section, key, "<none>");
+    }
+
+    // Clicks Open and waits for the dialog.
+    HWND OpenDialog(VelmoraProcess& velmora) {
+        ClickAt(velmora.MainWindow(), kOpen.x, kOpen.y);
+        return velmora.Dialog(L"Open File");
+    }
+
+    TempFolder folder;
+};
+
+std::wstring FullReport() {
+    std::wstring report;
+    for (const FirmwareField& field : FirmwareFieldTable)
+        report += (report.empty() ? L"" : L"\r\n") + Utf8ToWide(SampleFieldText(field));
+    return report;
+}
+
+TEST_F(MainWindowE2E, OpensAnImageThroughTheRealDialogAndShowsItsTexts) {
+    const auto image = folder.Write("STARSAT4200.Bin", SampleImage(982971));
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(WindowText(main), L"Form1");
+    EXPECT_EQ(Label1(main), L"--");
+    EXPECT_EQ(Info(main), L"");
+
+    const HWND dialog = OpenDialog(velmora);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(open_dialog::FilterEntries(dialog),
+              (std::vector<std::wstring>{L"Firmware (*.Bin)", L"All Files (*.*)"}));
+    EXPECT_EQ(open_dialog::SelectedFilter(dialog), 0);
+    // A first start opens in the program's own folder.
+    EXPECT_EQ(open_dialog::CurrentFolderName(dialog), VelmoraExecutable().parent_path().filename().wstring());
+    open_dialog::Choose(dialog, image.wstring());
+
+    ASSERT_TRUE(WaitFor([&] { return Info(main) == FullReport(); })) << WideToUtf8(Info(main));
+    EXPECT_EQ(Label1(main), L"STARSAT4200.Bin");
+    EXPECT_FALSE(velmora.HasDialog(L"Velmora"));
+    EXPECT_EQ(Stored("Path", "openfile"), WideToUtf8(image.wstring()));
+
+    // The next dialog starts where the last choice was; cancelling it changes nothing.
+    const HWND again = OpenDialog(velmora);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(open_dialog::CurrentFolderName(again), folder.Path().filename().wstring());
+    open_dialog::Cancel(again);
+    ASSERT_TRUE(WaitFor([&] { return !velmora.HasDialog(L"Open File"); }));
+    EXPECT_EQ(Label1(main), L"STARSAT4200.Bin");
+    EXPECT_EQ(Info(main), FullReport());
+    EXPECT_EQ(Stored("Path", "openfile"), WideToUtf8(image.wstring()));
+}
+
+struct FailureCase {
+    const char* what;
+    long length;  // negative: the typed name names no file
+    int filledRows;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.what; }
+
+class MainWindowFailureE2E : public MainWindowE2E,
+                             public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(MainWindowFailureE2E, ShowsTheNameThenOneErrorBoxThenWhatWasFilled) {
+    const FailureCase& c = GetParam();
+    const auto image = c.length < 0 ? folder.Path() / "image.Bin"
+                                    : folder.Write("image.Bin", SampleImage(static_cast<std::size_t>(c.length)));
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+    open_dialog::Choose(OpenDialog(velmora), image.wstring());
+
+    const HWND box = velmora.Dialog(L"Velmora");
+    ASSERT_NE(box, nullptr) << "no error box";
+    EXPECT_FALSE(message_box::Text(box).empty());
+    EXPECT_TRUE(message_box::ShowsIcon(box));
+    EXPECT_EQ(message_box::ButtonCount(box), 1);
+    // The name is in place while the box is up; the report comes after it.
+    EXPECT_EQ(Label1(main), L"image.Bin");
+    message_box::PressOk(box);
+
+    std::wstring expected;
+    for (int row = 0; row < 5; ++row) {
+        if (row > 0) expected += L"\r\n";
+        if (row < c.filledRows)
+            expected += Utf8ToWide(SampleFieldText(FirmwareFieldTable[static_cast<std::size_t>(row)]));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Info(main) == expected; })) << WideToUtf8(Info(main));
+    EXPECT_FALSE(velmora.HasDialog(L"Velmora")) << "more than one error box";
+    if (c.length < 0) {
+        EXPECT_FALSE(std::filesystem::exists(image));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainWindowFailureE2E,
+                         testing::Values(FailureCase{"empty", 0, 0}, FailureCase{"missing", -1, 0},
+                                         FailureCase{"short", 100000, 2}),
+                         [](const auto& p) { return std::string(p.param.what); });
+
+TEST_F(MainWindowE2E, ASystemCloseEndsTheProgramAndStoresThePosition) {
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(velmora.WaitForExit(), 0u);
+    EXPECT_FALSE(velmora.HasWindowOfSize(440, 168)) << "the About window appeared";
+    EXPECT_EQ(Stored("formXY", "x"), "7680");
+    EXPECT_EQ(Stored("formXY", "y"), "5760");
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Velmora.exe started for a test and used from outside, the way a person uses it: windows
+// found on the screen, clicks at their places, text read back from what the windows show.
+class VelmoraProcess {
+public:
+    explicit VelmoraProcess(const std::filesystem::path& executable);
+    VelmoraProcess(const VelmoraProcess&) = delete;
+    VelmoraProcess& operator=(const VelmoraProcess&) = delete;
+    // Ends the program if a test left it running.
+    ~VelmoraProcess();
+
+    // The visible main window (439 x 255) or About window (440 x 168); waits for it.
+    HWND MainWindow() const;
+    HWND AboutWindow() const;
+    bool HasWindowOfSize(int width, int height) const;
+
+    // A top-level dialog of this process with `title` (the open-file dialog, an error box).
+    HWND Dialog(const std::wstring& title) const;
+    bool HasDialog(const std::wstring& title) const;
+
+    // Waits until the program has ended; returns its exit code.
+    DWORD WaitForExit() const;
+    bool HasExited() const;
+
+    DWORD Id() const { return process_.dwProcessId; }
+
+private:
+    HWND FindTopLevel(const std::function<bool(HWND)>& matches) const;
+
+    PROCESS_INFORMATION process_{};
+};
+
+// A left click at client coordinates, posted as a person's press and release would arrive.
+void ClickAt(HWND window, int x, int y);
+
+std::wstring WindowText(HWND window);
+std::wstring ChildText(HWND parent, int id);
+
+// Waits up to a few seconds for `condition`; false when it never held.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The open-file dialog, seen from outside.
+namespace open_dialog {
+std::vector<std::wstring> FilterEntries(HWND dialog);
+int SelectedFilter(HWND dialog);
+std::wstring CurrentFolderName(HWND dialog);
+// Types `path` into the file-name box and presses Open.
+void Choose(HWND dialog, const std::wstring& path);
+void Cancel(HWND dialog);
+}  // namespace open_dialog
+
+// A message box, seen from outside.
+namespace message_box {
+std::wstring Text(HWND box);
+// Whether the box shows an icon; which one is for the eye (screenshots), since another
+// process cannot compare icon handles.
+bool ShowsIcon(HWND box);
+int ButtonCount(HWND box);
+void PressOk(HWND box);
+}  // namespace message_box
