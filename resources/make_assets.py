@@ -242,6 +242,29 @@ def cmd_check_cur(path):
         fail("%s: %d trailing bytes" % (path, len(data) - end))
 
 
+FIRST_CURSOR_ID = 31001
+
+
+def cmd_split_cursor(cur, outdir):
+    """Cuts the .cur apart for the .rc, which names every image itself: windres's own CURSOR
+    statement writes a bit count of 1 for every image into the directory."""
+    cmd_check_cur(cur)
+    data = Path(cur).read_bytes()
+    _, _, count = struct.unpack_from("<HHH", data, 0)
+    outdir = Path(outdir)
+    outdir.mkdir(parents=True, exist_ok=True)
+    group = bytearray(struct.pack("<HHH", 0, 2, count))
+    for i in range(count):
+        w, h, _, _, hx, hy, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
+        bpp = struct.unpack_from("<IiiHH", data, offset)[4]
+        # A cursor image resource is its hot spot followed by the DIB.
+        image = struct.pack("<HH", hx, hy) + data[offset:offset + size]
+        (outdir / ("%d.cur-image" % (FIRST_CURSOR_ID + i))).write_bytes(image)
+        group += struct.pack("<HHHHIH", w, 2 * h, 1, bpp, len(image), FIRST_CURSOR_ID + i)
+    (outdir / "group.bin").write_bytes(bytes(group))
+    print("  cursor group: %d images, ids %d.." % (count, FIRST_CURSOR_ID))
+
+
 # ---------------------------------------------------------------------------
 # Icons: Windows resources store every image separately plus a group
 # directory, so the .ico icotool built is cut apart here.
@@ -344,6 +367,7 @@ COMMANDS = {
     "pixmap": cmd_pixmap,
     "cursor": cmd_cursor,
     "split": cmd_split,
+    "split-cursor": cmd_split_cursor,
     "check-bmp": cmd_check_bmp,
     "check-cur": cmd_check_cur,
 }

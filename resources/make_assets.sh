@@ -218,6 +218,7 @@ build_cursor() {
     "$ART/hand-32.txt" "$ART/hand-16.txt" \
     "$ART/hand-16.txt,X=#102438,W=#f4f8fc,g=#aac0d6"
   "$ICOTOOL" -l "$HERE/hand.cur"
+  "$PY" "$HERE/make_assets.py" split-cursor "$HERE/hand.cur" "$HERE/pointer"
 }
 
 # --- preview ---------------------------------------------------------------

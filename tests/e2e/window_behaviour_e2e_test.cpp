@@ -1,0 +1,211 @@
+// Translucency, dragging, remembered positions and the About window, seen from outside.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <tuple>
+
+#include "e2e_environment.h"
+#include "settings/registry_settings_store_win32.h"
+#include "velmora_process.h"
+
+namespace {
+
+constexpr POINT kCloseMark{416, 14};
+
+POINT TopLeft(HWND window) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    return {rect.left, rect.top};
+}
+
+BYTE LayeredAlpha(HWND window) {
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    if (!GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) || !(flags & LWA_ALPHA))
+        return 255;
+    return alpha;
+}
+
+// A person's drag with a real pointer: press at `from` (client pixels), move by `by`,
+// release. Returns once the release has been handled.
+void Drag(HWND window, POINT from, POINT by, bool rightButton) {
+    POINT start = from;
+    ClientToScreen(window, &start);
+    const DWORD down = rightButton ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    const DWORD up = rightButton ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SetCursorPos(start.x, start.y);
+    Sleep(200);
+    mouse_event(down, 0, 0, 0, 0);
+    Sleep(300);
+    for (int step = 1; step <= 10; ++step) {
+        SetCursorPos(start.x + by.x * step / 10, start.y + by.y * step / 10);
+        mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+        Sleep(50);
+    }
+    Sleep(200);
+    mouse_event(up, 0, 0, 0, 0);
+    Sleep(500);
+}
+
+class WindowBehaviourE2E : public testing::Test {
+protected:
+    void SetUp() override { ForgetSettings(); }
+    void Store(const char* key, const std::string& value) {
+        RegistrySettingsStore().SaveSetting("Velmora", "formXY", key, value);
+    }
+    std::string Stored(const char* key) {
+        return RegistrySettingsStore().GetSetting("Velmora", "formXY", key, "<none>");
+    }
+};
+
+TEST_F(WindowBehaviourE2E, FirstStartPutsTheCornerAtTheCentreAndIsTranslucent) {
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+    const POINT at = TopLeft(main);
+    EXPECT_EQ(at.x, 512);
+    EXPECT_EQ(at.y, 384);
+    EXPECT_TRUE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_LAYERED);
+    EXPECT_EQ(LayeredAlpha(main), 242);
+    EXPECT_FALSE(GetWindowLongW(main, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU));
+    EXPECT_TRUE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) << "no taskbar button";
+}
+
+TEST_F(WindowBehaviourE2E, ClosingAtAPositionStoresItAndTheNextStartRestoresIt) {
+    Store("x", "1500");
+    Store("y", "900");
+    {
+        VelmoraProcess velmora(VelmoraExecutable());
+        const HWND main = velmora.MainWindow();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(TopLeft(main).x, 100);
+        EXPECT_EQ(TopLeft(main).y, 60);
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        velmora.WaitForExit();
+    }
+    EXPECT_EQ(Stored("x"), "1500");
+    EXPECT_EQ(Stored("y"), "900");
+}
+
+TEST_F(WindowBehaviourE2E, StoredLettersGiveLeftEdgeZeroAndUnreachablePlacesTheCentre) {
+    Store("x", "abc");
+    Store("y", "300");
+    {
+        VelmoraProcess velmora(VelmoraExecutable());
+        const HWND main = velmora.MainWindow();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(TopLeft(main).x, 0);
+        EXPECT_EQ(TopLeft(main).y, 20);
+    }
+    Store("x", "90000");
+    Store("y", "1e999");
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(TopLeft(main).x, 512);
+    EXPECT_EQ(TopLeft(main).y, 384);
+}
+
+struct DragCase {
+    const char* what;
+    POINT from;  // client pixels
+    bool rightButton;
+    bool moves;
+};
+
+void PrintTo(const DragCase& c, std::ostream* out) { *out << c.what; }
+
+class DragE2E : public WindowBehaviourE2E, public testing::WithParamInterface<DragCase> {};
+
+TEST_P(DragE2E, APressOnThePictureMovesTheWindowWithThePointer) {
+    const DragCase& c = GetParam();
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+    const POINT before = TopLeft(main);
+
+    Drag(main, c.from, {-120, -90}, c.rightButton);
+
+    const POINT expected = c.moves ? POINT{before.x - 120, before.y - 90} : before;
+    EXPECT_TRUE(WaitFor([&] {
+        const POINT after = TopLeft(main);
+        return after.x == expected.x && after.y == expected.y;
+    })) << "at " << TopLeft(main).x << ", " << TopLeft(main).y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DragE2E,
+    testing::Values(DragCase{"left_on_picture", {60, 220}, false, true},
+                    DragCase{"right_on_picture", {60, 220}, true, true},
+                    DragCase{"left_on_info_text", {150, 100}, false, true},
+                    DragCase{"left_on_file_name", {40, 66}, false, true},
+                    DragCase{"left_on_open", {376, 64}, false, false}),
+    [](const auto& p) { return std::string(p.param.what); });
+
+TEST_F(WindowBehaviourE2E, CloseShowsTheAboutWindowAtTheCentreAndItsCloseEndsTheProgram) {
+    Store("x", "1500");
+    Store("y", "900");
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+    ClickAt(main, kCloseMark.x, kCloseMark.y);
+
+    const HWND about = velmora.AboutWindow();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(main); })) << "the main window stayed";
+    EXPECT_EQ(TopLeft(about).x, 512);
+    EXPECT_EQ(TopLeft(about).y, 384);
+    EXPECT_EQ(LayeredAlpha(about), 204);
+    EXPECT_EQ(WindowText(about), L"Form1");
+    EXPECT_EQ(Stored("x"), "1500");
+    EXPECT_EQ(Stored("y"), "900");
+
+    // Moved, closed, and reached again after a restart: it is where it was closed.
+    Drag(about, {60, 150}, {-200, -100}, false);
+    EXPECT_TRUE(WaitFor([&] { return TopLeft(about).x == 312 && TopLeft(about).y == 284; }));
+    ClickAt(about, kCloseMark.x, kCloseMark.y);
+    EXPECT_EQ(velmora.WaitForExit(), 0u);
+    EXPECT_EQ(Stored("x1"), "4680");
+    EXPECT_EQ(Stored("y1"), "4260");
+
+    VelmoraProcess again(VelmoraExecutable());
+    const HWND secondMain = again.MainWindow();
+    ASSERT_NE(secondMain, nullptr);
+    EXPECT_EQ(TopLeft(secondMain).x, 100);
+    ClickAt(secondMain, kCloseMark.x, kCloseMark.y);
+    const HWND secondAbout = again.AboutWindow();
+    ASSERT_NE(secondAbout, nullptr);
+    EXPECT_EQ(TopLeft(secondAbout).x, 312);
+    EXPECT_EQ(TopLeft(secondAbout).y, 284);
+}
+
+TEST(ExecutableResources, LoadAsTheProgramLoadsThem) {
+    const HMODULE exe =
+        LoadLibraryExW(VelmoraExecutable().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(exe, nullptr);
+    for (const auto& [id, width, height] : {std::tuple{101, 440, 254}, std::tuple{102, 440, 166}}) {
+        const auto picture = static_cast<HBITMAP>(
+            LoadImageW(exe, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        ASSERT_NE(picture, nullptr) << id;
+        BITMAP bitmap{};
+        GetObjectW(picture, sizeof bitmap, &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, width);
+        EXPECT_EQ(bitmap.bmHeight, height);
+        DeleteObject(picture);
+    }
+    const auto hand = static_cast<HCURSOR>(
+        LoadImageW(exe, MAKEINTRESOURCEW(103), IMAGE_CURSOR, 32, 32, 0));
+    ASSERT_NE(hand, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(hand, &info));
+    EXPECT_FALSE(info.fIcon);
+    EXPECT_EQ(info.xHotspot, 11u) << "the fingertip";
+    EXPECT_EQ(info.yHotspot, 0u);
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DestroyCursor(hand);
+    EXPECT_NE(LoadImageW(exe, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0), nullptr);
+    FreeLibrary(exe);
+}
+
+}  // namespace
