@@ -65,6 +65,7 @@ public:
                                             forms::FormEvents& events) override;
     forms::ScreenMetrics Screen() const override { return screen; }
     std::vector<forms::TwipsRect> Monitors() const override { return monitors; }
+    bool PlacesWindows() const override { return placesWindows; }
     void ShowErrorBox(const forms::Form* owner, const std::string& caption,
                       const std::string& text) override;
     void ProcessPendingEvents() override;
@@ -83,6 +84,7 @@ public:
     forms::ScreenMetrics screen{1024 * 15, 768 * 15, 15, 15};
     std::vector<forms::TwipsRect> monitors{{0, 0, 1024 * 15, 768 * 15}};
     std::string programFolder = "/opt/velmora";
+    bool placesWindows = true;
 };
 
 // The open-file dialog, answered from a script; records what it was asked.

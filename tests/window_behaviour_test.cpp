@@ -164,6 +164,15 @@ TEST_F(WindowsTest, ClosingTheAboutWindowStoresItsPositionAndLeavesNoWindow) {
     EXPECT_EQ(Stored("y1"), "3000");
 }
 
+TEST_F(WindowsTest, WherePositionsCannotBeKnownNoneIsRestoredOrStored) {
+    toolkit.placesWindows = false;
+    settings.SaveSetting("Velmora", "formXY", "x", "1500");
+    Start();
+    EXPECT_EQ(Main().position, (forms::TwipsPoint{-1, -1})) << "moved although it cannot be";
+    Main().Unload();
+    EXPECT_EQ(settings.WriteCount(), 1u) << "stored a position nobody knows";
+}
+
 TEST_F(WindowsTest, ASystemCloseOfTheMainWindowEndsWithoutTheAboutWindow) {
     Start();
     Main().MoveTo({300, 600});

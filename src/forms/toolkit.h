@@ -32,6 +32,10 @@ public:
     // Every attached monitor, in the primary screen's coordinates.
     virtual std::vector<TwipsRect> Monitors() const = 0;
 
+    // Whether a program may place its own windows and learn where they are; a Wayland
+    // session allows neither.
+    virtual bool PlacesWindows() const = 0;
+
     // The error box: a modal message with the stop icon and one OK button, owned by `owner`
     // when it is loaded. Returns once the user has dismissed it. Texts are UTF-8.
     virtual void ShowErrorBox(const Form* owner, const std::string& caption,

@@ -18,6 +18,7 @@ public:
     std::unique_ptr<Form> CreateForm(const FormSpec& spec, FormEvents& events) override;
     ScreenMetrics Screen() const override;
     std::vector<TwipsRect> Monitors() const override;
+    bool PlacesWindows() const override { return true; }
     void ShowErrorBox(const Form* owner, const std::string& caption,
                       const std::string& text) override;
     void ProcessPendingEvents() override;

@@ -26,7 +26,7 @@ void AboutWindow::OnLoad() {
     RestoreWindowPosition(*form_, toolkit_, settings_, kPositionKeys);
 }
 
-void AboutWindow::OnUnload() { SaveWindowPosition(*form_, settings_, kPositionKeys); }
+void AboutWindow::OnUnload() { SaveWindowPosition(*form_, toolkit_, settings_, kPositionKeys); }
 
 void AboutWindow::OnClick(int area) {
     if (area == about_form::kCloseArea) form_->Unload();

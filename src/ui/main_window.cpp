@@ -55,7 +55,7 @@ void MainWindow::OnLoad() {
     RestoreWindowPosition(*form_, toolkit_, settings_, kPositionKeys);
 }
 
-void MainWindow::OnUnload() { SaveWindowPosition(*form_, settings_, kPositionKeys); }
+void MainWindow::OnUnload() { SaveWindowPosition(*form_, toolkit_, settings_, kPositionKeys); }
 
 void MainWindow::OnClick(int area) {
     switch (area) {

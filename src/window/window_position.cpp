@@ -36,6 +36,7 @@ forms::TwipsPoint ChooseWindowPosition(double storedLeft, double storedTop,
 void RestoreWindowPosition(forms::Form& form, const forms::Toolkit& toolkit,
                            const SettingsStore& settings, PositionKeys keys) {
     using namespace setting_names;
+    if (!toolkit.PlacesWindows()) return;
     const forms::ScreenMetrics screen = toolkit.Screen();
     const forms::TwipsPoint centre{screen.width / 2, screen.height / 2};
     // A missing setting goes through the same parse as a stored one.
@@ -48,8 +49,10 @@ void RestoreWindowPosition(forms::Form& form, const forms::Toolkit& toolkit,
         ChooseWindowPosition(left, top, centre, bounds.width, bounds.height, toolkit.Monitors()));
 }
 
-void SaveWindowPosition(const forms::Form& form, SettingsStore& settings, PositionKeys keys) {
+void SaveWindowPosition(const forms::Form& form, const forms::Toolkit& toolkit,
+                        SettingsStore& settings, PositionKeys keys) {
     using namespace setting_names;
+    if (!toolkit.PlacesWindows()) return;
     const forms::TwipsRect bounds = form.Bounds();
     settings.SaveSetting(kApplicationTitle, kWindowPositions, keys.left, CoordinateText(bounds.left));
     settings.SaveSetting(kApplicationTitle, kWindowPositions, keys.top, CoordinateText(bounds.top));

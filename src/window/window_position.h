@@ -22,8 +22,10 @@ forms::TwipsPoint ChooseWindowPosition(double storedLeft, double storedTop,
                                        const std::vector<forms::TwipsRect>& monitors);
 
 // Places `form` from its stored position; the default puts its top-left corner at the centre
-// of the screen.
+// of the screen. Where the platform does not let programs place windows, neither step does
+// anything: a position it cannot know is not worth storing.
 void RestoreWindowPosition(forms::Form& form, const forms::Toolkit& toolkit,
                            const SettingsStore& settings, PositionKeys keys);
 
-void SaveWindowPosition(const forms::Form& form, SettingsStore& settings, PositionKeys keys);
+void SaveWindowPosition(const forms::Form& form, const forms::Toolkit& toolkit,
+                        SettingsStore& settings, PositionKeys keys);
