@@ -163,6 +163,13 @@ build_icon() {
   "$ICOTOOL" -l "$HERE/velmora.ico"
   rm -rf "$HERE/icon"
   "$PY" "$HERE/make_assets.py" split "$HERE/velmora.ico" "$HERE/icon"
+  # The desktop's icon theme takes the full-colour images as PNGs, one folder per size.
+  local index_size index size
+  for index_size in 7:128 8:48 9:32 10:16; do
+    index=${index_size%%:*} size=${index_size##*:}
+    mkdir -p "$HERE/hicolor/${size}x${size}"
+    "$ICOTOOL" -x -i "$index" "$HERE/velmora.ico" -o "$HERE/hicolor/${size}x${size}/velmora.png"
+  done
 }
 
 # --- windows ---------------------------------------------------------------

@@ -290,12 +290,14 @@ void Win32Form::OnDrawItem(const DRAWITEMSTRUCT& item) {
     SetTextColor(item.hDC, RGB(0, 0, 0));
     TEXTMETRICW metrics{};
     GetTextMetricsW(item.hDC, &metrics);
-    // Each line's text cell is centred on its pitch.
-    const int offset = (linePitch_ - metrics.tmHeight) / 2;
-    int top = item.rcItem.top + offset;
+    // The baseline splits the pitch as the font splits its cell between ascent and descent,
+    // so that no descender falls off the bottom of a one-line label.
+    SetTextAlign(item.hDC, TA_LEFT | TA_BASELINE);
+    int baseline = item.rcItem.top + MulDiv(linePitch_, metrics.tmAscent,
+                                            std::max(1L, metrics.tmAscent + metrics.tmDescent));
     for (const std::wstring& line : SplitLines(WindowText(item.hwndItem))) {
-        TextOutW(item.hDC, item.rcItem.left, top, line.c_str(), static_cast<int>(line.size()));
-        top += linePitch_;
+        TextOutW(item.hDC, item.rcItem.left, baseline, line.c_str(), static_cast<int>(line.size()));
+        baseline += linePitch_;
     }
     SelectObject(item.hDC, previousFont);
 }

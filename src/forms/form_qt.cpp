@@ -1,0 +1,302 @@
+#include "forms/form_qt.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
+#include <QTimer>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+#include "forms/toolkit_qt.h"
+#include "window/opacity.h"
+
+namespace forms {
+
+namespace {
+
+QString PicturePath(Picture picture) {
+    switch (picture) {
+        case Picture::MainBackground: return QStringLiteral(":/velmora/main.bmp");
+        case Picture::AboutBackground: return QStringLiteral(":/velmora/about.bmp");
+    }
+    return {};
+}
+
+// The labels' font; where the face is missing, the desktop's monospace font, so that the
+// columns of the report stay as the picture's captions expect them. The font is matched
+// when first drawn, not here: matching is most of what a window costs before it shows.
+QFont LabelFont(const Font& spec) {
+    QFont font;
+    font.setFamilies({QString::fromStdString(spec.face), QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSizeF(spec.points);
+    return font;
+}
+
+QStringList Lines(const QString& text) {
+    QString unified = text;
+    unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return unified.split(QLatin1Char('\n'));
+}
+
+// A label that keeps QLabel's text for whoever reads it, and lays its lines out at a fixed
+// pitch: the em of the font, Lucida Console's line height, so a substitute font with more
+// leading still puts every line on the caption drawn for it.
+class PitchedLabel final : public QLabel {
+public:
+    PitchedLabel(const QString& text, int pitch, QWidget* parent)
+        : QLabel(text, parent), pitch_(pitch) {}
+
+    QSize TextSize() const {
+        const QFontMetrics metrics(font());
+        int width = 0;
+        const QStringList lines = Lines(text());
+        for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+        return {width, static_cast<int>(lines.size()) * pitch_};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(Qt::black);
+        // The baseline splits the pitch as the font splits its cell between ascent and
+        // descent, so that no descender falls off the bottom of a one-line label.
+        const QFontMetrics metrics(font());
+        int baseline = pitch_ * metrics.ascent() / std::max(1, metrics.ascent() + metrics.descent());
+        for (const QString& line : Lines(text())) {
+            painter.drawText(0, baseline, line);
+            baseline += pitch_;
+        }
+    }
+
+private:
+    int pitch_;
+};
+
+}  // namespace
+
+// The window itself: hands its events to the form.
+class FormWidget final : public QWidget {
+public:
+    explicit FormWidget(QtForm& form)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), form_(form) {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { form_.OnPaint(*this); }
+    void mousePressEvent(QMouseEvent* event) override {
+        form_.OnPress(event->button(), event->position().toPoint(),
+                      event->globalPosition().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        form_.OnRelease(event->button(), event->position().toPoint());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        form_.OnMove(event->position().toPoint(), event->globalPosition().toPoint());
+    }
+    void closeEvent(QCloseEvent* event) override {
+        // The form decides: it unloads, which stores its place, then goes.
+        event->ignore();
+        form_.OnCloseRequest();
+    }
+
+private:
+    QtForm& form_;
+};
+
+QtForm::QtForm(QtToolkit& toolkit, const FormSpec& spec, FormEvents& events)
+    : toolkit_(toolkit), events_(events), screen_(toolkit.Screen()) {
+    background_.load(PicturePath(spec.background));
+    if (!background_.isNull())
+        fill_ = background_.toImage().pixelColor(0, background_.height() - 1);
+
+    font_ = LabelFont(spec.labelFont);
+    const int dpiY = 1440 / screen_.twipsPerPixelY;
+    linePitch_ = static_cast<int>(std::lround(spec.labelFont.points * dpiY / 72.0));
+
+    widget_ = new FormWidget(*this);
+    widget_->setWindowTitle(QString::fromStdString(spec.caption));
+    widget_->setFixedSize(ToPixelsX(spec.clientWidth), ToPixelsY(spec.clientHeight));
+    iconPending_ = spec.applicationIcon;
+    toolkit_.WindowCreated(*this);
+
+    for (const ImageArea& area : spec.areas)
+        areas_.push_back({area.id, ToPixels(area.bounds), area.pointer});
+    for (const Label& label : spec.labels) {
+        auto* widget = new PitchedLabel(QString::fromStdString(label.text), linePitch_, widget_);
+        widget->setObjectName(QStringLiteral("label%1").arg(label.id));
+        widget->setFont(font_);
+        widget->setGeometry(ToPixels(label.bounds));
+        // The mouse goes through to the areas and the drag surface below.
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        labels_.push_back({label.id, label.fit, widget});
+    }
+}
+
+QtForm::~QtForm() {
+    // An unloaded window may still wait for its deferred deletion; it goes now either way.
+    const bool live = widget_ && !unloading_;
+    delete widget_.data();
+    if (live) toolkit_.WindowDestroyed(*this);
+}
+
+QWidget* QtForm::Widget() const { return unloading_ ? nullptr : widget_.data(); }
+
+void QtForm::Load() {
+    if (!widget_ || loaded_) return;
+    loaded_ = true;
+    events_.OnLoad();
+}
+
+void QtForm::Show() {
+    if (Widget()) widget_->show();
+}
+
+void QtForm::Unload() {
+    if (!IsLoaded() || unloading_) return;
+    events_.OnUnload();
+    unloading_ = true;
+    loaded_ = false;
+    if (following_) following_->quit();
+    // Later, not now: this may run inside one of the window's own event handlers.
+    widget_->hide();
+    widget_->deleteLater();
+    toolkit_.WindowDestroyed(*this);
+}
+
+bool QtForm::IsLoaded() const { return loaded_ && Widget(); }
+
+void QtForm::SetLabelText(int label, const std::string& text) {
+    if (!Widget()) return;
+    for (const LabelWidget& found : labels_) {
+        if (found.id != label) continue;
+        found.label->setText(QString::fromStdString(text));
+        if (found.fit == LabelFit::AutoSize)
+            found.label->resize(static_cast<PitchedLabel*>(found.label)->TextSize());
+        found.label->update();
+    }
+}
+
+TwipsRect QtForm::Bounds() const {
+    if (!Widget()) return {};
+    const QRect r = widget_->geometry();
+    return {r.x() * screen_.twipsPerPixelX, r.y() * screen_.twipsPerPixelY,
+            r.width() * screen_.twipsPerPixelX, r.height() * screen_.twipsPerPixelY};
+}
+
+void QtForm::MoveTo(TwipsPoint topLeft) {
+    if (Widget()) widget_->move(ToPixelsX(topLeft.x), ToPixelsY(topLeft.y));
+}
+
+void QtForm::SetOpacity(int percent) {
+    const auto alpha = OpacityAlpha(percent);
+    if (Widget() && alpha) widget_->setWindowOpacity(*alpha / 255.0);
+}
+
+void QtForm::BeginSystemMove() {
+    if (!Widget() || following_) return;
+    QWindow* window = widget_->windowHandle();
+    if (window && window->startSystemMove()) return;
+
+    // No window manager to move it (a bare X server): follow the pointer until the button
+    // that began the press is released.
+    followButton_ = lastPressButton_;
+    followOffset_ = lastPressGlobal_ - widget_->pos();
+    pressedArea_.reset();
+    widget_->grabMouse();
+    QEventLoop loop;
+    following_ = &loop;
+    loop.exec();
+    following_ = nullptr;
+    if (Widget()) widget_->releaseMouse();
+}
+
+void QtForm::OnPaint(QWidget& widget) {
+    QPainter painter(&widget);
+    painter.fillRect(widget.rect(), fill_);
+    painter.drawPixmap(0, 0, background_);
+    // Nothing shows the icon of a window without a title bar or taskbar entry before it is on
+    // the screen, and decoding it costs more than the rest of the start: it comes after.
+    if (iconPending_) {
+        iconPending_ = false;
+        QTimer::singleShot(0, widget_, [this] {
+            if (Widget()) widget_->setWindowIcon(toolkit_.ApplicationIcon());
+        });
+    }
+}
+
+void QtForm::OnPress(Qt::MouseButton button, QPoint at, QPoint global) {
+    const PixelArea* area = AreaAt(at);
+    if (!area) return;
+    const int id = area->id;
+    lastPressButton_ = button;
+    lastPressGlobal_ = global;
+    if (button == Qt::LeftButton) pressedArea_ = id;
+    const MouseButton which = button == Qt::RightButton    ? MouseButton::Right
+                              : button == Qt::MiddleButton ? MouseButton::Middle
+                                                           : MouseButton::Left;
+    events_.OnMouseDown(id, which);
+}
+
+void QtForm::OnRelease(Qt::MouseButton button, QPoint at) {
+    if (following_) {
+        if (button == followButton_) following_->quit();
+        return;
+    }
+    if (button != Qt::LeftButton || !pressedArea_) return;
+    const int pressed = *pressedArea_;
+    pressedArea_.reset();
+    const PixelArea* area = AreaAt(at);
+    // A click is a press and a release on the same area.
+    if (area && area->id == pressed) events_.OnClick(pressed);
+}
+
+void QtForm::OnMove(QPoint at, QPoint global) {
+    if (following_) {
+        widget_->move(global - followOffset_);
+        return;
+    }
+    const PixelArea* area = AreaAt(at);
+    if (area && area->pointer == Pointer::Hand) {
+        widget_->setCursor(toolkit_.HandPointer());
+    } else {
+        widget_->unsetCursor();
+    }
+}
+
+void QtForm::OnCloseRequest() { Unload(); }
+
+const QtForm::PixelArea* QtForm::AreaAt(QPoint at) const {
+    for (const PixelArea& area : areas_)
+        if (area.bounds.contains(at)) return &area;
+    return nullptr;
+}
+
+int QtForm::ToPixelsX(int twips) const {
+    return static_cast<int>(std::lround(static_cast<double>(twips) / screen_.twipsPerPixelX));
+}
+
+int QtForm::ToPixelsY(int twips) const {
+    return static_cast<int>(std::lround(static_cast<double>(twips) / screen_.twipsPerPixelY));
+}
+
+QRect QtForm::ToPixels(const TwipsRect& rect) const {
+    return {ToPixelsX(rect.left), ToPixelsY(rect.top), ToPixelsX(rect.width),
+            ToPixelsY(rect.height)};
+}
+
+QWidget* WidgetOf(const Form& form) { return dynamic_cast<const QtForm&>(form).Widget(); }
+
+}  // namespace forms

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+
+#include <optional>
+#include <vector>
+
+#include "forms/form.h"
+#include "forms/toolkit.h"
+
+class QEventLoop;
+class QLabel;
+class QWidget;
+
+namespace forms {
+
+class FormWidget;
+class QtToolkit;
+
+// A form as a frameless tool window: no frame, title bar or taskbar entry. The areas are
+// hit-tested by the form itself; the labels are real QLabels, so their text stays readable to
+// assistive technology and tests, painted at the picture's line pitch and transparent to the
+// mouse.
+class QtForm final : public Form {
+public:
+    QtForm(QtToolkit& toolkit, const FormSpec& spec, FormEvents& events);
+    QtForm(const QtForm&) = delete;
+    QtForm& operator=(const QtForm&) = delete;
+    ~QtForm() override;
+
+    void Load() override;
+    void Show() override;
+    void Unload() override;
+    bool IsLoaded() const override;
+    void SetLabelText(int label, const std::string& text) override;
+    TwipsRect Bounds() const override;
+    void MoveTo(TwipsPoint topLeft) override;
+    void SetOpacity(int percent) override;
+    void BeginSystemMove() override;
+
+    // The window, until the form unloads.
+    QWidget* Widget() const;
+
+private:
+    friend class FormWidget;
+
+    struct PixelArea {
+        int id;
+        QRect bounds;
+        Pointer pointer;
+    };
+    struct LabelWidget {
+        int id;
+        LabelFit fit;
+        QLabel* label;
+    };
+
+    void OnPaint(QWidget& widget);
+    void OnPress(Qt::MouseButton button, QPoint at, QPoint global);
+    void OnRelease(Qt::MouseButton button, QPoint at);
+    void OnMove(QPoint at, QPoint global);
+    void OnCloseRequest();
+
+    const PixelArea* AreaAt(QPoint at) const;
+    int ToPixelsX(int twips) const;
+    int ToPixelsY(int twips) const;
+    QRect ToPixels(const TwipsRect& rect) const;
+
+    QtToolkit& toolkit_;
+    FormEvents& events_;
+    ScreenMetrics screen_;
+    QPointer<FormWidget> widget_;
+    QPixmap background_;
+    QColor fill_;  // where the client reaches past the picture
+    QFont font_;
+    int linePitch_ = 19;
+    std::vector<PixelArea> areas_;
+    std::vector<LabelWidget> labels_;
+    std::optional<int> pressedArea_;  // the area a left press began on, until release
+    Qt::MouseButton lastPressButton_ = Qt::NoButton;
+    QPoint lastPressGlobal_;
+    // The pointer-following move, where the window manager does not move windows itself.
+    QEventLoop* following_ = nullptr;
+    Qt::MouseButton followButton_ = Qt::NoButton;
+    QPoint followOffset_;
+    bool iconPending_ = false;
+    bool loaded_ = false;
+    bool unloading_ = false;
+};
+
+// The window behind a form of this backend, or nothing once it has unloaded.
+QWidget* WidgetOf(const Form& form);
+
+}  // namespace forms

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCursor>
+#include <QIcon>
+#include <QObject>
+
+#include <optional>
+
+#include "forms/toolkit.h"
+
+namespace forms {
+
+class QtForm;
+
+// The Qt backend: forms are frameless top-level widgets. The program ends when the last form
+// has unloaded, not when Qt thinks the last window closed.
+class QtToolkit final : public Toolkit {
+public:
+    // A QApplication must exist for as long as the toolkit.
+    QtToolkit();
+    QtToolkit(const QtToolkit&) = delete;
+    QtToolkit& operator=(const QtToolkit&) = delete;
+    ~QtToolkit() override;
+
+    void EnableCommonControls() override {}
+    std::unique_ptr<Form> CreateForm(const FormSpec& spec, FormEvents& events) override;
+    ScreenMetrics Screen() const override;
+    std::vector<TwipsRect> Monitors() const override;
+    bool PlacesWindows() const override;
+    void ShowErrorBox(const Form* owner, const std::string& caption,
+                      const std::string& text) override;
+    void ProcessPendingEvents() override;
+    std::string ProgramFolder() const override;
+    int Run() override;
+
+    // The program's pictures that every window shares, decoded on first use.
+    const QCursor& HandPointer();
+    const QIcon& ApplicationIcon();
+
+    // Each form reports its window's birth and death; the last death ends the event loop.
+    void WindowCreated(QtForm& form);
+    void WindowDestroyed(QtForm& form);
+
+private:
+    std::vector<QtForm*> live_;
+    bool running_ = false;
+    std::optional<QCursor> handPointer_;
+    std::optional<QIcon> applicationIcon_;
+    QMetaObject::Connection quitting_;
+};
+
+}  // namespace forms
