@@ -61,10 +61,10 @@ void BareWindow(benchmark::State& state) {
 
 void VelmoraMainWindow(benchmark::State& state) {
     // A start as the program makes it: its own toolkit, the real settings file, the window.
-    IniSettingsStore settings;
     QtFilePicker picker;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
+        IniSettingsStore settings;
         forms::QtToolkit toolkit;
         MainWindow main(toolkit, settings, picker, [] {});
         FirstPaint paint(forms::WidgetOf(main.Form()));

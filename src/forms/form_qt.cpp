@@ -119,8 +119,10 @@ private:
 QtForm::QtForm(QtToolkit& toolkit, const FormSpec& spec, FormEvents& events)
     : toolkit_(toolkit), events_(events), screen_(toolkit.Screen()) {
     background_.load(PicturePath(spec.background));
+    // Where the window reaches past its picture it continues the picture's bottom edge. One
+    // pixel is copied out, not the whole picture.
     if (!background_.isNull())
-        fill_ = background_.toImage().pixelColor(0, background_.height() - 1);
+        fill_ = background_.copy(0, background_.height() - 1, 1, 1).toImage().pixelColor(0, 0);
 
     font_ = LabelFont(spec.labelFont);
     const int dpiY = 1440 / screen_.twipsPerPixelY;

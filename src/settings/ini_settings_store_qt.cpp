@@ -1,7 +1,5 @@
 #include "settings/ini_settings_store_qt.h"
 
-#include <QSettings>
-
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -12,19 +10,26 @@ QString Address(const std::string& section, const std::string& key) {
 
 }  // namespace
 
+QSettings& IniSettingsStore::File(const std::string& application) const {
+    std::unique_ptr<QSettings>& file = files_[application];
+    if (!file)
+        file = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                           Q(application), Q(application));
+    return *file;
+}
+
 std::string IniSettingsStore::GetSetting(const std::string& application,
                                          const std::string& section, const std::string& key,
                                          const std::string& defaultValue) const {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, Q(application),
-                             Q(application));
-    const QVariant value = settings.value(Address(section, key));
+    QSettings& file = File(application);
+    file.sync();
+    const QVariant value = file.value(Address(section, key));
     return value.isValid() ? value.toString().toStdString() : defaultValue;
 }
 
 void IniSettingsStore::SaveSetting(const std::string& application, const std::string& section,
                                    const std::string& key, const std::string& value) {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, Q(application),
-                       Q(application));
-    settings.setValue(Address(section, key), Q(value));
-    settings.sync();
+    QSettings& file = File(application);
+    file.setValue(Address(section, key), Q(value));
+    file.sync();
 }
