@@ -228,6 +228,19 @@ private slots:
         QVERIFY(IniText().contains(QStringLiteral("x1=")));
     }
 
+    void aCloseRequestUnloadsAndStoresThePositionWithoutTheAboutWindow() {
+        Program program;
+        program.main.Start();
+        program.main.Form().MoveTo({1500, 900});
+        // What the window manager's close button, or a session that ends, asks for.
+        QVERIFY(!program.MainWidget()->close());
+        QVERIFY(!program.main.Form().IsLoaded());
+        QVERIFY(!program.about);
+        const QString ini = IniText();
+        QVERIFY2(ini.contains(QStringLiteral("x=1500")) && ini.contains(QStringLiteral("y=900")),
+                 qPrintable(ini));
+    }
+
     // Under a bare X server (no window manager) the window follows the pointer itself.
     void dragFollowsThePointerUntilThatButtonIsReleased_data() {
         QTest::addColumn<int>("button");
