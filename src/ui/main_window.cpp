@@ -6,12 +6,11 @@
 #include "settings/setting_names.h"
 #include "ui/main_form.h"
 #include "ui/utf8_path.h"
-#include "window/window_position.h"
 
 namespace {
 
-constexpr int kOpacityPercent = 95;
-constexpr PositionKeys kPositionKeys{setting_names::kMainLeft, setting_names::kMainTop};
+constexpr SkinnedWindow::Behaviour kBehaviour{
+    95, {setting_names::kMainLeft, setting_names::kMainTop}, main_form::kImage1};
 
 }  // namespace
 
@@ -37,25 +36,13 @@ private:
 
 MainWindow::MainWindow(forms::Toolkit& toolkit, SettingsStore& settings, FilePicker& picker,
                        std::function<void()> showAbout)
-    : toolkit_(toolkit), settings_(settings), picker_(picker), showAbout_(std::move(showAbout)) {
+    : SkinnedWindow(toolkit, settings, kBehaviour),
+      picker_(picker),
+      showAbout_(std::move(showAbout)) {
     // Before the window exists, so that the dialogs it opens get the current visual style.
     toolkit_.EnableCommonControls();
-    form_ = toolkit_.CreateForm(main_form::Spec(), *this);
+    Create(main_form::Spec());
 }
-
-MainWindow::~MainWindow() = default;
-
-void MainWindow::Start() {
-    form_->Load();
-    form_->Show();
-}
-
-void MainWindow::OnLoad() {
-    form_->SetOpacity(kOpacityPercent);
-    RestoreWindowPosition(*form_, toolkit_, settings_, kPositionKeys);
-}
-
-void MainWindow::OnUnload() { SaveWindowPosition(*form_, toolkit_, settings_, kPositionKeys); }
 
 void MainWindow::OnClick(int area) {
     switch (area) {
@@ -63,10 +50,6 @@ void MainWindow::OnClick(int area) {
         case main_form::kOpenArea: return OpenCommand();
         default: return;
     }
-}
-
-void MainWindow::OnMouseDown(int area, forms::MouseButton) {
-    if (area == main_form::kImage1) form_->BeginSystemMove();
 }
 
 void MainWindow::OpenCommand() {
