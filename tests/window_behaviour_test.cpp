@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "memory_forms.h"
 #include "settings/memory_settings_store.h"
@@ -46,6 +47,17 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacementCase{"not_a_number", 0, NAN, {7680, 5760}},
                     PlacementCase{"fraction", 1500.4, 899.6, {1500, 900}}),
     [](const auto& p) { return std::string(p.param.what); });
+
+TEST(Placement, EdgesPastTheEndOfTheIntRangeStillOverlap) {
+    // A monitor or window so wide that its right edge lies beyond the largest int.
+    constexpr int kWidest = std::numeric_limits<int>::max();
+    const forms::TwipsPoint centre{7680, 5760};
+    const forms::TwipsPoint stored{1500, 900};
+    EXPECT_EQ(ChooseWindowPosition(1500, 900, centre, 6585, 3825, {{100, 0, kWidest, 11520}}),
+              stored);
+    EXPECT_EQ(ChooseWindowPosition(1500, 900, centre, kWidest, kWidest, {{0, 0, 15360, 11520}}),
+              stored);
+}
 
 // --- Translucency -----------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "window/window_position.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "settings/coordinate_text.h"
 #include "settings/setting_names.h"
@@ -14,9 +15,12 @@ bool Usable(double coordinate) {
     return std::isfinite(coordinate) && std::fabs(coordinate) <= kFarthestCoordinate;
 }
 
+// In 64 bits: a monitor or window at the far end of the int range must not overflow its
+// right or bottom edge.
 bool Overlaps(const forms::TwipsRect& a, const forms::TwipsRect& b) {
-    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
-           b.top < a.top + a.height;
+    const auto end = [](int start, int extent) { return std::int64_t{start} + extent; };
+    return a.left < end(b.left, b.width) && b.left < end(a.left, a.width) &&
+           a.top < end(b.top, b.height) && b.top < end(a.top, a.height);
 }
 
 }  // namespace
