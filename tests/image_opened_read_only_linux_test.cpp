@@ -34,9 +34,10 @@ TEST(ImageOpenedReadOnly, TheKernelSeesOneOpenAndOneCloseWithoutWrite) {
     const auto path = folder.Write("image.Bin", SampleImage(982971));
     const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watcher, 0);
-    ASSERT_GE(inotify_add_watch(watcher, path.c_str(),
-                                IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MODIFY | IN_ATTRIB),
-              0);
+    ASSERT_GE(
+        inotify_add_watch(watcher, path.c_str(),
+                          IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MODIFY | IN_ATTRIB),
+        0);
     RecordingHost host;
 
     InspectFirmwareImage(path, host);

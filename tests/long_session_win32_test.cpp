@@ -86,8 +86,9 @@ TEST_F(LongSession, AThousandOpensLeaveHandlesGdiUserObjectsAndMemoryFlat) {
     EXPECT_EQ(application.Run(), 0);
 
     if (before.counted)
-        std::printf("GetProcessHandleCount and GetGuiResources answer 0 here: handles and GDI "
-                    "objects are counted from their tables, and windows stand for USER objects\n");
+        std::printf(
+            "GetProcessHandleCount and GetGuiResources answer 0 here: handles and GDI "
+            "objects are counted from their tables, and windows stand for USER objects\n");
     Print("after the warm-up", before);
     Print("after the session", after);
     // Every Open ran in the real window: each took its answer from the dialog, the short and

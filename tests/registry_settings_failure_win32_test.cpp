@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <sddl.h>
 
 #include <random>
@@ -13,8 +14,7 @@ namespace {
 // Gives HKCU\<path> the DACL in `sddl`, where the key exists. The owner may always do this.
 void SetSecurity(const std::wstring& path, const wchar_t* sddl) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, WRITE_DAC, &key) != ERROR_SUCCESS)
-        return;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, WRITE_DAC, &key) != ERROR_SUCCESS) return;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
                                                              nullptr)) {
@@ -31,8 +31,8 @@ bool HoldsAnyValue(const std::wstring& path) {
         return false;
     DWORD subkeys = 0;
     DWORD values = 0;
-    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
-                     nullptr, nullptr, nullptr, nullptr);
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                     nullptr, nullptr, nullptr);
     bool holds = values > 0;
     for (DWORD index = 0; index < subkeys && !holds; ++index) {
         wchar_t name[256];
@@ -74,8 +74,8 @@ TEST_P(RegistryWriteRefused, StoresNothingAndReadsTheDefault) {
     if (c.readOnlySection) {
         const std::wstring section = Root() + L"\\" + Utf8ToWide(c.section);
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, section.c_str(), 0, nullptr, 0,
-                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, section.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         RegCloseKey(key);
         SetSecurity(section, L"D:P(A;;GR;;;WD)");

@@ -99,8 +99,7 @@ const SpecialCase kCases[] = {
     // Kernel files whose stated size is not what a read gives: procfs says 0 bytes...
     {"proc_file", [](Scene&) { return Existing("/proc/self/maps"); }, std::strerror(ENODATA)},
     // ...and sysfs a page, of which the read ends early, as if the file had shrunk.
-    {"sysfs_file",
-     [](Scene&) { return Existing("/sys/kernel/mm/transparent_hugepage/enabled"); },
+    {"sysfs_file", [](Scene&) { return Existing("/sys/kernel/mm/transparent_hugepage/enabled"); },
      std::strerror(ENODATA)},
 };
 

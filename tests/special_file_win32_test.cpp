@@ -52,22 +52,21 @@ const SpecialCase kCases[] = {
     // The console may be missing (as under Wine without one) or refused as a device.
     {"console", [](Scene&) { return std::filesystem::path(L"CON"); }, ""},
     {"nul", [](Scene&) { return std::filesystem::path(L"NUL"); }, kSpecialFileText},
-    {"nul_in_a_folder",
-     [](Scene& scene) { return scene.folder.Path() / L"NUL"; }, kSpecialFileText},
+    {"nul_in_a_folder", [](Scene& scene) { return scene.folder.Path() / L"NUL"; },
+     kSpecialFileText},
     {"device_namespace_nul", [](Scene&) { return std::filesystem::path(L"\\\\.\\NUL"); },
      kSpecialFileText},
     // A serial port, where there is one; refused as a device or not found.
     {"com1", [](Scene&) { return std::filesystem::path(L"COM1"); }, ""},
     {"volume", [](Scene&) { return std::filesystem::path(L"\\\\.\\C:"); }, ""},
-    {"physical_drive", [](Scene&) { return std::filesystem::path(L"\\\\.\\PhysicalDrive0"); },
-     ""},
+    {"physical_drive", [](Scene&) { return std::filesystem::path(L"\\\\.\\PhysicalDrive0"); }, ""},
     {"silent_pipe", SilentPipe, kSpecialFileText},
     {"busy_pipe",
      [](Scene& scene) {
          const auto name = SilentPipe(scene);
          // Its one instance already has a client.
-         scene.held.push_back(CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr,
-                                          OPEN_EXISTING, 0, nullptr));
+         scene.held.push_back(
+             CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
          return name;
      },
      SystemMessage(ERROR_PIPE_BUSY)},
