@@ -66,6 +66,11 @@ TEST_P(UnreadablePath, GivesOneErrorBoxAndAnEmptyRecord) {
     std::filesystem::path path = folder.Path() / "image.Bin";
     if (what == "empty") folder.Write("image.Bin", {});
     if (what == "directory") std::filesystem::create_directory(path);
+    // Past the signed 32-bit length an image may have; sparse, so it costs no disk.
+    if (what == "too_large") {
+        folder.Write("image.Bin", {});
+        std::filesystem::resize_file(path, std::uintmax_t{1} << 31);
+    }
     RecordingHost host;
 
     const FirmwareInfo info = InspectFirmwareImage(path, host);
@@ -84,7 +89,8 @@ TEST_P(UnreadablePath, GivesOneErrorBoxAndAnEmptyRecord) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnreadablePath, testing::Values("missing", "empty", "directory"));
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadablePath,
+                         testing::Values("missing", "empty", "directory", "too_large"));
 
 TEST(InspectFirmwareImage, ImageCanBeMovedAtOnceAfterARangeFailure) {
     TempFolder folder;
