@@ -11,7 +11,6 @@
 namespace {
 
 constexpr forms::TwipsPoint kOnOpen{5220 + 400, 780 + 180};
-constexpr forms::TwipsPoint kOnClose{6060 + 180, 60 + 150};
 
 class MainWindowTest : public testing::Test {
 protected:
