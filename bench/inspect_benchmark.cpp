@@ -73,8 +73,7 @@ public:
             const auto floor = times_.find(std::string("Floor/") + size);
             const auto inspect = times_.find(std::string("Inspect/") + size);
             if (floor == times_.end() || inspect == times_.end()) continue;
-            std::printf("inspect/floor at %s bytes: %.3f\n", size,
-                        inspect->second / floor->second);
+            std::printf("inspect/floor at %s bytes: %.3f\n", size, inspect->second / floor->second);
         }
     }
 

@@ -9,8 +9,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <optional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "forms/form_qt.h"

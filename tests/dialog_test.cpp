@@ -57,7 +57,8 @@ TEST(FolderToOpenIn, AFilesPathOpensInItsFolder) {
     EXPECT_EQ(FolderToOpenIn(Utf8FromPath(image)), Utf8FromPath(folder.Path()));
     EXPECT_EQ(FolderToOpenIn(Utf8FromPath(folder.Path())), Utf8FromPath(folder.Path()));
     // A file that has gone since still opens where it was.
-    EXPECT_EQ(FolderToOpenIn(Utf8FromPath(folder.Path() / "gone.Bin")), Utf8FromPath(folder.Path()));
+    EXPECT_EQ(FolderToOpenIn(Utf8FromPath(folder.Path() / "gone.Bin")),
+              Utf8FromPath(folder.Path()));
 }
 
 }  // namespace

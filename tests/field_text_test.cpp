@@ -50,14 +50,14 @@ std::vector<std::uint8_t> AbcThenZeros() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FieldWindow,
-    testing::Values(
-        WindowCase{"erased", Repeat(0xFF, 26), std::string(26, ' ')},
-        WindowCase{"erased27", Repeat(0xFF, 27), std::string(27, ' ')},
-        WindowCase{"zeros_do_not_end_text", AbcThenZeros(), "ABC" + std::string(23, ' ')},
-        WindowCase{"mixed",
-                   {'V', 0x00, '1', 0xFF, '.', 0x00, 0x00, '2', 0xFF, 0x01, 0x7F, 0xFE},
-                   std::string{"V 1 .  2 \x01\x7F\xFE"}},
-        WindowCase{"blanks_kept", {' ', 'a', ' '}, " a "}),
+    testing::Values(WindowCase{"erased", Repeat(0xFF, 26), std::string(26, ' ')},
+                    WindowCase{"erased27", Repeat(0xFF, 27), std::string(27, ' ')},
+                    WindowCase{"zeros_do_not_end_text", AbcThenZeros(),
+                               "ABC" + std::string(23, ' ')},
+                    WindowCase{"mixed",
+                               {'V', 0x00, '1', 0xFF, '.', 0x00, 0x00, '2', 0xFF, 0x01, 0x7F, 0xFE},
+                               std::string{"V 1 .  2 \x01\x7F\xFE"}},
+                    WindowCase{"blanks_kept", {' ', 'a', ' '}, " a "}),
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST(ExtractFieldText, FirstAfterLastGivesEmptyText) {

@@ -24,8 +24,9 @@ TEST(OpenFileRecord, IsFilledForTheClassicDialog) {
     EXPECT_EQ(record.lpstrCustomFilter, nullptr);
     EXPECT_EQ(record.nMaxCustFilter, 0u);
     EXPECT_EQ(record.nFilterIndex, 0u);
-    for (const auto& [buffer, capacity] : {std::pair{record.lpstrFile, record.nMaxFile},
-                                          std::pair{record.lpstrFileTitle, record.nMaxFileTitle}}) {
+    for (const auto& [buffer, capacity] :
+         {std::pair{record.lpstrFile, record.nMaxFile},
+          std::pair{record.lpstrFileTitle, record.nMaxFileTitle}}) {
         EXPECT_EQ(capacity, 255u);
         EXPECT_EQ(std::wstring(buffer), std::wstring(254, L' '));
     }

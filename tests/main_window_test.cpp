@@ -22,12 +22,15 @@ protected:
     MemoryForm& Main() { return *toolkit.forms.at(0); }
     std::string Label1() { return Main().LabelText(main_form::kLabel1); }
     std::string Info() { return Main().LabelText(main_form::kInfo); }
-    std::string StoredLocation() { return settings.GetSetting("Velmora", "Path", "openfile", "<none>"); }
+    std::string StoredLocation() {
+        return settings.GetSetting("Velmora", "Path", "openfile", "<none>");
+    }
 
     // The user picks `name` from the test's folder, made with `length` bytes unless negative.
     std::string Pick(const std::string& name, long length = -1) {
-        const auto path = length < 0 ? folder.Path() / name
-                                     : folder.Write(name, SampleImage(static_cast<std::size_t>(length)));
+        const auto path = length < 0
+                              ? folder.Path() / name
+                              : folder.Write(name, SampleImage(static_cast<std::size_t>(length)));
         picker.answers.push_back(OpenFileChoice{Utf8FromPath(path), name});
         return Utf8FromPath(path);
     }
@@ -174,7 +177,7 @@ TEST_F(MainWindowTest, AnOpenDuringTheReadWinsOverTheOneItInterrupted) {
 }
 
 TEST_F(MainWindowTest, OtherAreasRunNoCommand) {
-    Main().ClickAt({100, 3000});  // the drag surface
+    Main().ClickAt({100, 3000});   // the drag surface
     Main().ClickAt({6580, 3820});  // outside every area
     EXPECT_TRUE(picker.requests.empty());
     EXPECT_TRUE(Main().IsLoaded());

@@ -1,7 +1,6 @@
 #include "memory_forms.h"
 
-MemoryForm::MemoryForm(const forms::FormSpec& formSpec, forms::FormEvents& events,
-                       int& liveForms)
+MemoryForm::MemoryForm(const forms::FormSpec& formSpec, forms::FormEvents& events, int& liveForms)
     : spec(formSpec), events_(events), liveForms_(liveForms) {
     for (const forms::Label& label : spec.labels) labels_[label.id] = label.text;
     ++liveForms_;

@@ -32,8 +32,8 @@ TEST(ReadFirmwareImageWin32, OthersMayReadTheImageWhileItIsRead) {
     RecordingHost host;
     // While the image is open here, another program opens it for reading.
     host.onPendingEvents = [&] {
-        reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             0, nullptr);
+        reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
     };
     const FirmwareInfo info = InspectFirmwareImage(path, host);
     EXPECT_NE(reader, INVALID_HANDLE_VALUE);

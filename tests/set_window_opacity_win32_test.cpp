@@ -66,8 +66,8 @@ TEST_F(SetWindowOpacityTest, APercentageOutOfRangeChangesNothing) {
 }
 
 TEST(SetWindowOpacity, TheRealVersionQueryIsAccepted) {
-    const HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                        nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
     SetWindowOpacity(window, 95);
     // Wine reports NT 6.1; Windows since 2000 is NT 5 or later.
     EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED);

@@ -78,7 +78,8 @@ TEST_P(SettingsStoreContract, PathsKeepEveryCharacter) {
 }
 
 std::vector<StoreKind> Stores() {
-    std::vector<StoreKind> stores{{"memory", [] { return std::make_unique<MemorySettingsStore>(); }}};
+    std::vector<StoreKind> stores{
+        {"memory", [] { return std::make_unique<MemorySettingsStore>(); }}};
 #ifdef _WIN32
     stores.push_back({"registry", [] { return std::make_unique<RegistrySettingsStore>(); }});
 #endif

@@ -66,8 +66,8 @@ TEST(Opacity, AlphaRoundsHalfToEven) {
     EXPECT_EQ(OpacityAlpha(80), 204);
     EXPECT_EQ(OpacityAlpha(100), 255);
     EXPECT_EQ(OpacityAlpha(0), 0);
-    EXPECT_EQ(OpacityAlpha(10), 26);  // 25.5: ties go to the even neighbour
-    EXPECT_EQ(OpacityAlpha(30), 76);  // 76.5
+    EXPECT_EQ(OpacityAlpha(10), 26);   // 25.5: ties go to the even neighbour
+    EXPECT_EQ(OpacityAlpha(30), 76);   // 76.5
     EXPECT_EQ(OpacityAlpha(50), 128);  // 127.5
     EXPECT_EQ(OpacityAlpha(101), std::nullopt);
     EXPECT_EQ(OpacityAlpha(-1), std::nullopt);
@@ -89,7 +89,9 @@ protected:
     void Start() { application.Run(); }
     MemoryForm& Main() { return *toolkit.forms.at(0); }
     MemoryForm& About() { return *toolkit.forms.at(1); }
-    std::string Stored(const char* key) { return settings.GetSetting("Velmora", "formXY", key, "<none>"); }
+    std::string Stored(const char* key) {
+        return settings.GetSetting("Velmora", "formXY", key, "<none>");
+    }
 
     MemoryToolkit toolkit;
     MemorySettingsStore settings;
@@ -130,10 +132,10 @@ TEST_F(WindowsTest, APressWithAnyButtonOnThePictureStartsTheMove) {
     Main().PressAt({100, 3000}, forms::MouseButton::Left);
     Main().PressAt({100, 3000}, forms::MouseButton::Right);
     Main().PressAt({2220 + 50, 1380 + 50}, forms::MouseButton::Middle);  // on the info label
-    Main().PressAt({300 + 50, 840 + 50}, forms::MouseButton::Left);     // on Label1
+    Main().PressAt({300 + 50, 840 + 50}, forms::MouseButton::Left);      // on Label1
     EXPECT_EQ(Main().systemMoves, 4);
 
-    Main().PressAt({6060 + 100, 60 + 100}, forms::MouseButton::Left);  // the close mark
+    Main().PressAt({6060 + 100, 60 + 100}, forms::MouseButton::Left);   // the close mark
     Main().PressAt({5220 + 100, 780 + 100}, forms::MouseButton::Left);  // Open
     EXPECT_EQ(Main().systemMoves, 4);
 }

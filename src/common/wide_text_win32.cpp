@@ -17,8 +17,7 @@ std::string WideToUtf8(std::wstring_view text) {
     const int narrowSize =
         WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<std::size_t>(narrowSize), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), narrowSize, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), narrowSize, nullptr, nullptr);
     return narrow;
 }
 
@@ -29,8 +28,8 @@ std::string SystemMessage(unsigned long errorCode) {
         nullptr, errorCode, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring message(buffer ? buffer : L"", length);
     LocalFree(buffer);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                                message.back() == L' '))
+    while (!message.empty() &&
+           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
     if (message.empty()) return "Error " + std::to_string(errorCode) + ".";
     return WideToUtf8(message);

@@ -5,10 +5,10 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
-#include <QTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -24,8 +24,10 @@ namespace {
 
 QString PicturePath(Picture picture) {
     switch (picture) {
-        case Picture::MainBackground: return QStringLiteral(":/velmora/main.bmp");
-        case Picture::AboutBackground: return QStringLiteral(":/velmora/about.bmp");
+        case Picture::MainBackground:
+            return QStringLiteral(":/velmora/main.bmp");
+        case Picture::AboutBackground:
+            return QStringLiteral(":/velmora/about.bmp");
     }
     return {};
 }
@@ -72,7 +74,8 @@ protected:
         // The baseline splits the pitch as the font splits its cell between ascent and
         // descent, so that no descender falls off the bottom of a one-line label.
         const QFontMetrics metrics(font());
-        int baseline = pitch_ * metrics.ascent() / std::max(1, metrics.ascent() + metrics.descent());
+        int baseline =
+            pitch_ * metrics.ascent() / std::max(1, metrics.ascent() + metrics.descent());
         for (const QString& line : Lines(text())) {
             painter.drawText(0, baseline, line);
             baseline += pitch_;

@@ -18,8 +18,10 @@ constexpr wchar_t kClassName[] = L"VelmoraForm";
 
 int PictureResource(Picture picture) {
     switch (picture) {
-        case Picture::MainBackground: return IDB_MAIN_BACKGROUND;
-        case Picture::AboutBackground: return IDB_ABOUT_BACKGROUND;
+        case Picture::MainBackground:
+            return IDB_MAIN_BACKGROUND;
+        case Picture::AboutBackground:
+            return IDB_ABOUT_BACKGROUND;
     }
     return 0;
 }
@@ -39,7 +41,8 @@ std::vector<std::wstring> SplitLines(const std::wstring& text) {
 
 std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -67,9 +70,9 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormSpec& spec, FormEvents& ev
     : toolkit_(toolkit), events_(events), screen_(toolkit.Screen()) {
     const HINSTANCE instance = toolkit.Instance();
 
-    background_ = static_cast<HBITMAP>(LoadImageW(instance,
-                                                  MAKEINTRESOURCEW(PictureResource(spec.background)),
-                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    background_ = static_cast<HBITMAP>(
+        LoadImageW(instance, MAKEINTRESOURCEW(PictureResource(spec.background)), IMAGE_BITMAP, 0, 0,
+                   LR_CREATEDIBSECTION));
     if (background_) {
         BITMAP bitmap{};
         GetObjectW(background_, sizeof bitmap, &bitmap);
@@ -105,9 +108,9 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormSpec& spec, FormEvents& ev
         bigIcon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
                                                  IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                                  GetSystemMetrics(SM_CYICON), 0));
-        smallIcon_ = static_cast<HICON>(LoadImageW(
-            instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON), IMAGE_ICON,
-            GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+        smallIcon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
+                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                   GetSystemMetrics(SM_CYSMICON), 0));
         SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
         SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
     }
@@ -203,7 +206,8 @@ void Win32Form::BeginSystemMove() {
 
 LRESULT CALLBACK Win32Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* form = static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* form =
+            static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         form->window_ = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     }
@@ -215,30 +219,51 @@ LRESULT CALLBACK Win32Form::WindowProc(HWND window, UINT message, WPARAM wParam,
 LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
-        case WM_PAINT: OnPaint(); return 0;
-        case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // WM_PAINT covers every pixel
         case WM_SETCURSOR:
             if (LOWORD(lParam) == HTCLIENT && OnSetCursor()) return TRUE;
             break;
-        case WM_LBUTTONDOWN: OnButtonDown(at, MouseButton::Left); return 0;
-        case WM_RBUTTONDOWN: OnButtonDown(at, MouseButton::Right); return 0;
-        case WM_MBUTTONDOWN: OnButtonDown(at, MouseButton::Middle); return 0;
-        case WM_LBUTTONUP: OnLeftButtonUp(at); return 0;
-        case WM_CAPTURECHANGED: pressedArea_.reset(); return 0;
-        case WM_DRAWITEM: OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
-        case WM_CLOSE: Unload(); return 0;
-        case WM_QUERYENDSESSION: return TRUE;
+        case WM_LBUTTONDOWN:
+            OnButtonDown(at, MouseButton::Left);
+            return 0;
+        case WM_RBUTTONDOWN:
+            OnButtonDown(at, MouseButton::Right);
+            return 0;
+        case WM_MBUTTONDOWN:
+            OnButtonDown(at, MouseButton::Middle);
+            return 0;
+        case WM_LBUTTONUP:
+            OnLeftButtonUp(at);
+            return 0;
+        case WM_CAPTURECHANGED:
+            pressedArea_.reset();
+            return 0;
+        case WM_DRAWITEM:
+            OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        case WM_CLOSE:
+            Unload();
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
         case WM_ENDSESSION:
             if (wParam) Unload();
             return 0;
-        case WM_DESTROY: OnDestroy(); return 0;
+        case WM_DESTROY:
+            OnDestroy();
+            return 0;
         case WM_NCDESTROY: {
             const HWND window = window_;
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             window_ = nullptr;
             return DefWindowProcW(window, message, wParam, lParam);
         }
-        default: break;
+        default:
+            break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
 }

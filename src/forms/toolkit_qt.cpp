@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QImageReader>
-#include <QPixmap>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScreen>
 
 #include <algorithm>
@@ -56,7 +56,8 @@ std::vector<TwipsRect> QtToolkit::Monitors() const {
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect r = screen->geometry();
         monitors.push_back({r.x() * metrics.twipsPerPixelX, r.y() * metrics.twipsPerPixelY,
-                            r.width() * metrics.twipsPerPixelX, r.height() * metrics.twipsPerPixelY});
+                            r.width() * metrics.twipsPerPixelX,
+                            r.height() * metrics.twipsPerPixelY});
     }
     return monitors;
 }
@@ -90,9 +91,9 @@ int QtToolkit::Run() {
 const QCursor& QtToolkit::HandPointer() {
     if (!handPointer_) {
         const QImage hand = QImageReader(QStringLiteral(":/velmora/hand.cur")).read();
-        handPointer_ = hand.isNull() ? QCursor(Qt::PointingHandCursor)
-                                     : QCursor(QPixmap::fromImage(hand), kHandHotSpot.x(),
-                                               kHandHotSpot.y());
+        handPointer_ = hand.isNull()
+                           ? QCursor(Qt::PointingHandCursor)
+                           : QCursor(QPixmap::fromImage(hand), kHandHotSpot.x(), kHandHotSpot.y());
     }
     return *handPointer_;
 }

@@ -22,8 +22,7 @@ BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT bounds, LPARAM context) {
 }  // namespace
 
 Win32Toolkit::Win32Toolkit(HINSTANCE instance)
-    : instance_(instance),
-      handPointer_(LoadCursorW(instance, MAKEINTRESOURCEW(IDC_HAND_POINTER))) {
+    : instance_(instance), handPointer_(LoadCursorW(instance, MAKEINTRESOURCEW(IDC_HAND_POINTER))) {
     Win32Form::RegisterWindowClass(instance);
 }
 

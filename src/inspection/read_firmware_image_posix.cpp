@@ -60,8 +60,8 @@ std::int32_t ReadFirmwareImage(const std::filesystem::path& path, FirmwareImage&
     // until the file ends.
     std::int32_t filled = 0;
     while (filled < length) {
-        const ssize_t got = read(file.Get(), image.Data() + filled,
-                                 static_cast<std::size_t>(length - filled));
+        const ssize_t got =
+            read(file.Get(), image.Data() + filled, static_cast<std::size_t>(length - filled));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return Fail(image, failure, errno);
         if (got == 0) return Fail(image, failure, ENODATA);  // the file shrank

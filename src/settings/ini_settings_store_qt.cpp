@@ -18,8 +18,8 @@ QSettings& IniSettingsStore::File(const std::string& application) const {
     return *file;
 }
 
-std::string IniSettingsStore::GetSetting(const std::string& application,
-                                         const std::string& section, const std::string& key,
+std::string IniSettingsStore::GetSetting(const std::string& application, const std::string& section,
+                                         const std::string& key,
                                          const std::string& defaultValue) const {
     QSettings& file = File(application);
     file.sync();

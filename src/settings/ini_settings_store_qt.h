@@ -15,8 +15,7 @@
 class IniSettingsStore final : public SettingsStore {
 public:
     std::string GetSetting(const std::string& application, const std::string& section,
-                           const std::string& key,
-                           const std::string& defaultValue) const override;
+                           const std::string& key, const std::string& defaultValue) const override;
     void SaveSetting(const std::string& application, const std::string& section,
                      const std::string& key, const std::string& value) override;
 

@@ -56,9 +56,8 @@ std::string RegistrySettingsStore::GetSetting(const std::string& application,
     return WideToUtf8(value);
 }
 
-void RegistrySettingsStore::SaveSetting(const std::string& application,
-                                        const std::string& section, const std::string& key,
-                                        const std::string& value) {
+void RegistrySettingsStore::SaveSetting(const std::string& application, const std::string& section,
+                                        const std::string& key, const std::string& value) {
     RegistryKey sectionKey;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, SectionPath(application, section).c_str(), 0, nullptr,
                         REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, sectionKey.Receive(),

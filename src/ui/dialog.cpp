@@ -8,9 +8,7 @@
 
 using namespace std::string_literals;
 
-std::string DefaultFileFilter() {
-    return "Firmware (*.Bin)\0*.Bin\0All Files (*.*)\0*.*\0\0"s;
-}
+std::string DefaultFileFilter() { return "Firmware (*.Bin)\0*.Bin\0All Files (*.*)\0*.*\0\0"s; }
 
 std::string FolderToOpenIn(const std::string& remembered) {
     const std::filesystem::path path = PathFromUtf8(remembered);

@@ -5,7 +5,8 @@ std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter) {
     std::size_t at = 0;
     while (at < filter.size() && filter[at] != '\0') {
         const std::size_t end = filter.find('\0', at);
-        elements.push_back(filter.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        elements.push_back(
+            filter.substr(at, end == std::string::npos ? std::string::npos : end - at));
         if (end == std::string::npos) break;
         at = end + 1;
     }
@@ -23,7 +24,9 @@ std::vector<std::string> UnixNamePatterns(const std::string& windowsPattern) {
         if (end == std::string::npos) end = windowsPattern.size();
         std::string pattern = windowsPattern.substr(at, end - at);
         const auto first = pattern.find_first_not_of(' ');
-        pattern = first == std::string::npos ? "" : pattern.substr(first, pattern.find_last_not_of(' ') - first + 1);
+        pattern = first == std::string::npos
+                      ? ""
+                      : pattern.substr(first, pattern.find_last_not_of(' ') - first + 1);
         if (pattern == "*.*") pattern = "*";
         if (!pattern.empty()) patterns.push_back(pattern);
         at = end + 1;

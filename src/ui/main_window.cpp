@@ -46,9 +46,12 @@ MainWindow::MainWindow(forms::Toolkit& toolkit, SettingsStore& settings, FilePic
 
 void MainWindow::OnClick(int area) {
     switch (area) {
-        case main_form::kCloseArea: return CloseCommand();
-        case main_form::kOpenArea: return OpenCommand();
-        default: return;
+        case main_form::kCloseArea:
+            return CloseCommand();
+        case main_form::kOpenArea:
+            return OpenCommand();
+        default:
+            return;
     }
 }
 

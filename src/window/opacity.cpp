@@ -4,8 +4,7 @@
 
 bool SupportsTranslucency(const SystemVersionReport& version) {
     constexpr unsigned long kWin32Nt = 2;
-    return version.callResult == 1 && version.platformId == kWin32Nt &&
-           version.majorVersion >= 5;
+    return version.callResult == 1 && version.platformId == kWin32Nt && version.majorVersion >= 5;
 }
 
 std::optional<std::uint8_t> OpacityAlpha(int percent) {

@@ -1,7 +1,6 @@
 #include "window/skinned_window.h"
 
-SkinnedWindow::SkinnedWindow(forms::Toolkit& toolkit, SettingsStore& settings,
-                             Behaviour behaviour)
+SkinnedWindow::SkinnedWindow(forms::Toolkit& toolkit, SettingsStore& settings, Behaviour behaviour)
     : toolkit_(toolkit), settings_(settings), behaviour_(behaviour) {}
 
 SkinnedWindow::~SkinnedWindow() = default;

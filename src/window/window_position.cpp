@@ -46,8 +46,8 @@ void RestoreWindowPosition(forms::Form& form, const forms::Toolkit& toolkit,
     // A missing setting goes through the same parse as a stored one.
     const double left = ParseLenientNumber(settings.GetSetting(
         kApplicationTitle, kWindowPositions, keys.left, CoordinateText(centre.x)));
-    const double top = ParseLenientNumber(settings.GetSetting(
-        kApplicationTitle, kWindowPositions, keys.top, CoordinateText(centre.y)));
+    const double top = ParseLenientNumber(settings.GetSetting(kApplicationTitle, kWindowPositions,
+                                                              keys.top, CoordinateText(centre.y)));
     const forms::TwipsRect bounds = form.Bounds();
     form.MoveTo(
         ChooseWindowPosition(left, top, centre, bounds.width, bounds.height, toolkit.Monitors()));
@@ -58,6 +58,7 @@ void SaveWindowPosition(const forms::Form& form, const forms::Toolkit& toolkit,
     using namespace setting_names;
     if (!toolkit.PlacesWindows()) return;
     const forms::TwipsRect bounds = form.Bounds();
-    settings.SaveSetting(kApplicationTitle, kWindowPositions, keys.left, CoordinateText(bounds.left));
+    settings.SaveSetting(kApplicationTitle, kWindowPositions, keys.left,
+                         CoordinateText(bounds.left));
     settings.SaveSetting(kApplicationTitle, kWindowPositions, keys.top, CoordinateText(bounds.top));
 }

@@ -12,8 +12,8 @@ std::filesystem::path executable;
 std::filesystem::path VelmoraExecutable() { return executable; }
 
 void ForgetSettings() {
-    for (const wchar_t* key : {L"Software\\Velmora\\formXY", L"Software\\Velmora\\Path",
-                               L"Software\\Velmora"})
+    for (const wchar_t* key :
+         {L"Software\\Velmora\\formXY", L"Software\\Velmora\\Path", L"Software\\Velmora"})
         RegDeleteKeyW(HKEY_CURRENT_USER, key);
 }
 

@@ -58,7 +58,8 @@ TEST_F(MainWindowE2E, OpensAnImageThroughTheRealDialogAndShowsItsTexts) {
               (std::vector<std::wstring>{L"Firmware (*.Bin)", L"All Files (*.*)"}));
     EXPECT_EQ(open_dialog::SelectedFilter(dialog), 0);
     // A first start opens in the program's own folder.
-    EXPECT_EQ(open_dialog::CurrentFolderName(dialog), VelmoraExecutable().parent_path().filename().wstring());
+    EXPECT_EQ(open_dialog::CurrentFolderName(dialog),
+              VelmoraExecutable().parent_path().filename().wstring());
     open_dialog::Choose(dialog, image.wstring());
 
     ASSERT_TRUE(WaitFor([&] { return Info(main) == FullReport(); })) << WideToUtf8(Info(main));
@@ -90,8 +91,9 @@ class MainWindowFailureE2E : public MainWindowE2E,
 
 TEST_P(MainWindowFailureE2E, ShowsTheNameThenOneErrorBoxThenWhatWasFilled) {
     const FailureCase& c = GetParam();
-    const auto image = c.length < 0 ? folder.Path() / "image.Bin"
-                                    : folder.Write("image.Bin", SampleImage(static_cast<std::size_t>(c.length)));
+    const auto image =
+        c.length < 0 ? folder.Path() / "image.Bin"
+                     : folder.Write("image.Bin", SampleImage(static_cast<std::size_t>(c.length)));
     VelmoraProcess velmora(VelmoraExecutable());
     const HWND main = velmora.MainWindow();
     ASSERT_NE(main, nullptr);
@@ -110,7 +112,8 @@ TEST_P(MainWindowFailureE2E, ShowsTheNameThenOneErrorBoxThenWhatWasFilled) {
     for (int row = 0; row < 5; ++row) {
         if (row > 0) expected += L"\r\n";
         if (row < c.filledRows)
-            expected += Utf8ToWide(SampleFieldText(FirmwareFieldTable[static_cast<std::size_t>(row)]));
+            expected +=
+                Utf8ToWide(SampleFieldText(FirmwareFieldTable[static_cast<std::size_t>(row)]));
     }
     ASSERT_TRUE(WaitFor([&] { return Info(main) == expected; })) << WideToUtf8(Info(main));
     EXPECT_FALSE(velmora.HasDialog(L"Velmora")) << "more than one error box";

@@ -39,8 +39,8 @@ VelmoraProcess::VelmoraProcess(const std::filesystem::path& executable) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::wstring commandLine = L"\"" + executable.wstring() + L"\"";
-    if (!CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &startup, &process_))
+    if (!CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process_))
         throw std::runtime_error("Velmora.exe did not start");
 }
 
@@ -77,8 +77,7 @@ HWND VelmoraProcess::FindTopLevel(const std::function<bool(HWND)>& matches) cons
 bool VelmoraProcess::HasWindowOfSize(int width, int height) const {
     return FindTopLevel([&](HWND window) {
                const SIZE size = WindowSize(window);
-               return ClassName(window) == L"VelmoraForm" && size.cx == width &&
-                      size.cy == height;
+               return ClassName(window) == L"VelmoraForm" && size.cx == width && size.cy == height;
            }) != nullptr;
 }
 

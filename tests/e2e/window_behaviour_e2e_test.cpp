@@ -130,17 +130,17 @@ TEST_P(DragE2E, APressOnThePictureMovesTheWindowWithThePointer) {
     EXPECT_TRUE(WaitFor([&] {
         const POINT after = TopLeft(main);
         return after.x == expected.x && after.y == expected.y;
-    })) << "at " << TopLeft(main).x << ", " << TopLeft(main).y;
+    })) << "at "
+        << TopLeft(main).x << ", " << TopLeft(main).y;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DragE2E,
-    testing::Values(DragCase{"left_on_picture", {60, 220}, false, true},
-                    DragCase{"right_on_picture", {60, 220}, true, true},
-                    DragCase{"left_on_info_text", {150, 100}, false, true},
-                    DragCase{"left_on_file_name", {40, 66}, false, true},
-                    DragCase{"left_on_open", {376, 64}, false, false}),
-    [](const auto& p) { return std::string(p.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, DragE2E,
+                         testing::Values(DragCase{"left_on_picture", {60, 220}, false, true},
+                                         DragCase{"right_on_picture", {60, 220}, true, true},
+                                         DragCase{"left_on_info_text", {150, 100}, false, true},
+                                         DragCase{"left_on_file_name", {40, 66}, false, true},
+                                         DragCase{"left_on_open", {376, 64}, false, false}),
+                         [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(WindowBehaviourE2E, CloseShowsTheAboutWindowAtTheCentreAndItsCloseEndsTheProgram) {
     Store("x", "1500");
@@ -193,8 +193,8 @@ TEST(ExecutableResources, LoadAsTheProgramLoadsThem) {
         EXPECT_EQ(bitmap.bmHeight, height);
         DeleteObject(picture);
     }
-    const auto hand = static_cast<HCURSOR>(
-        LoadImageW(exe, MAKEINTRESOURCEW(103), IMAGE_CURSOR, 32, 32, 0));
+    const auto hand =
+        static_cast<HCURSOR>(LoadImageW(exe, MAKEINTRESOURCEW(103), IMAGE_CURSOR, 32, 32, 0));
     ASSERT_NE(hand, nullptr);
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(hand, &info));

@@ -107,9 +107,7 @@ private:
     }
 
 private slots:
-    void init() {
-        QFile::remove(configFolder->filePath(QStringLiteral("Velmora/Velmora.ini")));
-    }
+    void init() { QFile::remove(configFolder->filePath(QStringLiteral("Velmora/Velmora.ini"))); }
 
     void opensAnImageThroughTheRealDialog() {
         TempFolder folder;
@@ -122,8 +120,8 @@ private slots:
         WhenModal<QFileDialog>([&](QFileDialog* dialog) {
             handled = true;
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Open File"));
-            QCOMPARE(dialog->nameFilters(),
-                     (QStringList{QStringLiteral("Firmware (*.Bin)"), QStringLiteral("All Files (*.*)")}));
+            QCOMPARE(dialog->nameFilters(), (QStringList{QStringLiteral("Firmware (*.Bin)"),
+                                                         QStringLiteral("All Files (*.*)")}));
             QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Firmware (*.Bin)"));
             QCOMPARE(dialog->directory().absolutePath(), QCoreApplication::applicationDirPath());
             TypeAndOpen(dialog, image);
@@ -138,7 +136,8 @@ private slots:
 
         // The next dialog starts in the chosen file's folder; a cancel stores nothing.
         WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-            QCOMPARE(dialog->directory().absolutePath(), QString::fromStdString(folder.Path().string()));
+            QCOMPARE(dialog->directory().absolutePath(),
+                     QString::fromStdString(folder.Path().string()));
             dialog->reject();
         });
         ClickOpen(program);
@@ -168,7 +167,8 @@ private slots:
         ClickOpen(program);
 
         QCOMPARE(title, QStringLiteral("Velmora"));
-        QCOMPARE(text, QStringLiteral("Offset 589728 is outside the image, which holds 100000 bytes."));
+        QCOMPARE(text,
+                 QStringLiteral("Offset 589728 is outside the image, which holds 100000 bytes."));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(nameWhileShown, QStringLiteral("short.Bin"));
@@ -259,7 +259,9 @@ private slots:
         const QPoint before = main->pos();
         const QPoint press = before + QPoint(60, 220);
         const QString b = QString::number(button);
-        auto at = [](QPoint p) { return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())}; };
+        auto at = [](QPoint p) {
+            return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())};
+        };
 
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"),
