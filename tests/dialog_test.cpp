@@ -25,7 +25,7 @@ protected:
         void OnClick(int) override {}
         void OnMouseDown(int, forms::MouseButton) override {}
     } events;
-    MemoryForm owner{main_form::Spec(), events, toolkit.liveForms};
+    MemoryForm owner{main_form::Layout(), events, toolkit.liveForms};
     std::string fileTitle = "untouched";
 };
 

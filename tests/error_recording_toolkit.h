@@ -14,9 +14,9 @@ public:
     explicit ErrorRecordingToolkit(forms::Toolkit& real) : real_(real) {}
 
     void EnableCommonControls() override { real_.EnableCommonControls(); }
-    std::unique_ptr<forms::Form> CreateForm(const forms::FormSpec& spec,
+    std::unique_ptr<forms::Form> CreateForm(const forms::FormLayout& layout,
                                             forms::FormEvents& events) override {
-        auto form = real_.CreateForm(spec, events);
+        auto form = real_.CreateForm(layout, events);
         forms.push_back(form.get());
         return form;
     }

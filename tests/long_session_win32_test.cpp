@@ -45,7 +45,7 @@ protected:
         picker_.answers.push_back(choices_[index % 3]);
         picker_.requests.clear();  // the script's own record must not grow through the session
         const HWND window = forms::WindowHandle(*toolkit_.forms.at(0));
-        const forms::TwipsRect area = main_form::Spec().areas[1].bounds;
+        const forms::TwipsRect area = main_form::Layout().areas[1].bounds;
         const forms::ScreenMetrics screen = toolkit_.Screen();
         const LPARAM at = MAKELPARAM((area.left + area.width / 2) / screen.twipsPerPixelX,
                                      (area.top + area.height / 2) / screen.twipsPerPixelY);

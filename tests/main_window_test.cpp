@@ -55,7 +55,7 @@ std::string FullReport() {
 TEST_F(MainWindowTest, StartsWithCommonControlsThenLoadsAndShowsTheEmptyWindow) {
     EXPECT_TRUE(toolkit.commonControlsBeforeFirstForm);
     ASSERT_EQ(toolkit.forms.size(), 1u);
-    EXPECT_EQ(Main().spec.caption, "Form1");
+    EXPECT_EQ(Main().layout.caption, "Form1");
     EXPECT_EQ(Main().loads, 1);
     EXPECT_TRUE(Main().shown);
     EXPECT_EQ(Label1(), "--");

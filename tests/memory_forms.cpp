@@ -1,8 +1,8 @@
 #include "memory_forms.h"
 
-MemoryForm::MemoryForm(const forms::FormSpec& formSpec, forms::FormEvents& events, int& liveForms)
-    : spec(formSpec), events_(events), liveForms_(liveForms) {
-    for (const forms::Label& label : spec.labels) labels_[label.id] = label.text;
+MemoryForm::MemoryForm(const forms::FormLayout& formSpec, forms::FormEvents& events, int& liveForms)
+    : layout(formSpec), events_(events), liveForms_(liveForms) {
+    for (const forms::Label& label : layout.labels) labels_[label.id] = label.text;
     ++liveForms_;
 }
 
@@ -30,7 +30,7 @@ void MemoryForm::SetLabelText(int label, const std::string& text) {
 }
 
 forms::TwipsRect MemoryForm::Bounds() const {
-    return {position.x, position.y, spec.clientWidth, spec.clientHeight};
+    return {position.x, position.y, layout.clientWidth, layout.clientHeight};
 }
 
 void MemoryForm::MoveTo(forms::TwipsPoint topLeft) { position = topLeft; }
@@ -40,7 +40,7 @@ void MemoryForm::SetOpacity(int percent) { opacity = percent; }
 void MemoryForm::BeginSystemMove() { ++systemMoves; }
 
 const forms::ImageArea* MemoryForm::AreaAt(forms::TwipsPoint at) const {
-    for (const forms::ImageArea& area : spec.areas) {
+    for (const forms::ImageArea& area : layout.areas) {
         const forms::TwipsRect& r = area.bounds;
         if (at.x >= r.left && at.x < r.left + r.width && at.y >= r.top && at.y < r.top + r.height)
             return &area;
@@ -61,10 +61,10 @@ void MemoryForm::PressAt(forms::TwipsPoint at, forms::MouseButton button) {
     if (area && IsLoaded()) events_.OnMouseDown(area->id, button);
 }
 
-std::unique_ptr<forms::Form> MemoryToolkit::CreateForm(const forms::FormSpec& spec,
+std::unique_ptr<forms::Form> MemoryToolkit::CreateForm(const forms::FormLayout& layout,
                                                        forms::FormEvents& events) {
     if (forms.empty()) commonControlsBeforeFirstForm = commonControlsEnabled > 0;
-    auto form = std::make_unique<MemoryForm>(spec, events, liveForms);
+    auto form = std::make_unique<MemoryForm>(layout, events, liveForms);
     forms.push_back(form.get());
     return form;
 }

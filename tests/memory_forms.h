@@ -14,7 +14,7 @@
 // and lets a test press and click areas as a user would.
 class MemoryForm final : public forms::Form {
 public:
-    MemoryForm(const forms::FormSpec& spec, forms::FormEvents& events, int& liveForms);
+    MemoryForm(const forms::FormLayout& layout, forms::FormEvents& events, int& liveForms);
 
     void Load() override;
     void Show() override { shown = true; }
@@ -33,7 +33,7 @@ public:
 
     std::string LabelText(int label) const { return labels_.at(label); }
 
-    const forms::FormSpec spec;
+    const forms::FormLayout layout;
     bool shown = false;
     int loads = 0;
     int unloads = 0;
@@ -61,7 +61,7 @@ struct ShownErrorBox {
 class MemoryToolkit final : public forms::Toolkit {
 public:
     void EnableCommonControls() override { ++commonControlsEnabled; }
-    std::unique_ptr<forms::Form> CreateForm(const forms::FormSpec& spec,
+    std::unique_ptr<forms::Form> CreateForm(const forms::FormLayout& layout,
                                             forms::FormEvents& events) override;
     forms::ScreenMetrics Screen() const override { return screen; }
     std::vector<forms::TwipsRect> Monitors() const override { return monitors; }

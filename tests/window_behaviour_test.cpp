@@ -149,7 +149,7 @@ TEST_F(WindowsTest, CloseShowsTheAboutWindowInPlaceOfTheMainWindow) {
     EXPECT_FALSE(Main().IsLoaded());
     EXPECT_TRUE(About().IsLoaded());
     EXPECT_TRUE(About().shown);
-    EXPECT_EQ(About().spec.caption, "Form1");
+    EXPECT_EQ(About().layout.caption, "Form1");
     EXPECT_EQ(About().opacity, 80);
     EXPECT_EQ(About().position, (forms::TwipsPoint{7680, 5760}));
     EXPECT_EQ(Stored("x"), "1500");

@@ -57,7 +57,7 @@ struct Font {
     double points = 0;
 };
 
-struct FormSpec {
+struct FormLayout {
     std::string caption;
     int clientWidth = 0;  // twips
     int clientHeight = 0;

@@ -35,11 +35,11 @@ QString PicturePath(Picture picture) {
 // The labels' font; where the face is missing, the desktop's monospace font, so that the
 // columns of the report stay as the picture's captions expect them. The font is matched
 // when first drawn, not here: matching is most of what a window costs before it shows.
-QFont LabelFont(const Font& spec) {
+QFont LabelFont(const Font& wanted) {
     QFont font;
-    font.setFamilies({QString::fromStdString(spec.face), QStringLiteral("monospace")});
+    font.setFamilies({QString::fromStdString(wanted.face), QStringLiteral("monospace")});
     font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(spec.points);
+    font.setPointSizeF(wanted.points);
     return font;
 }
 
@@ -119,27 +119,27 @@ private:
     QtForm& form_;
 };
 
-QtForm::QtForm(QtToolkit& toolkit, const FormSpec& spec, FormEvents& events)
+QtForm::QtForm(QtToolkit& toolkit, const FormLayout& layout, FormEvents& events)
     : toolkit_(toolkit), events_(events), screen_(toolkit.Screen()) {
-    background_.load(PicturePath(spec.background));
+    background_.load(PicturePath(layout.background));
     // Where the window reaches past its picture it continues the picture's bottom edge. One
     // pixel is copied out, not the whole picture.
     if (!background_.isNull())
         fill_ = background_.copy(0, background_.height() - 1, 1, 1).toImage().pixelColor(0, 0);
 
-    font_ = LabelFont(spec.labelFont);
+    font_ = LabelFont(layout.labelFont);
     const int dpiY = 1440 / screen_.twipsPerPixelY;
-    linePitch_ = static_cast<int>(std::lround(spec.labelFont.points * dpiY / 72.0));
+    linePitch_ = static_cast<int>(std::lround(layout.labelFont.points * dpiY / 72.0));
 
     widget_ = new FormWidget(*this);
-    widget_->setWindowTitle(QString::fromStdString(spec.caption));
-    widget_->setFixedSize(ToPixelsX(spec.clientWidth), ToPixelsY(spec.clientHeight));
-    iconPending_ = spec.applicationIcon;
+    widget_->setWindowTitle(QString::fromStdString(layout.caption));
+    widget_->setFixedSize(ToPixelsX(layout.clientWidth), ToPixelsY(layout.clientHeight));
+    iconPending_ = layout.applicationIcon;
     toolkit_.WindowCreated(*this);
 
-    for (const ImageArea& area : spec.areas)
+    for (const ImageArea& area : layout.areas)
         areas_.push_back({area.id, ToPixels(area.bounds), area.pointer});
-    for (const Label& label : spec.labels) {
+    for (const Label& label : layout.labels) {
         auto* widget = new PitchedLabel(QString::fromStdString(label.text), linePitch_, widget_);
         widget->setObjectName(QStringLiteral("label%1").arg(label.id));
         widget->setFont(font_);

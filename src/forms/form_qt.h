@@ -27,7 +27,7 @@ class QtToolkit;
 // mouse.
 class QtForm final : public Form {
 public:
-    QtForm(QtToolkit& toolkit, const FormSpec& spec, FormEvents& events);
+    QtForm(QtToolkit& toolkit, const FormLayout& layout, FormEvents& events);
     QtForm(const QtForm&) = delete;
     QtForm& operator=(const QtForm&) = delete;
     ~QtForm() override;

@@ -66,13 +66,13 @@ void Win32Form::RegisterWindowClass(HINSTANCE instance) {
     RegisterClassExW(&windowClass);
 }
 
-Win32Form::Win32Form(Win32Toolkit& toolkit, const FormSpec& spec, FormEvents& events)
+Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents& events)
     : toolkit_(toolkit), events_(events), screen_(toolkit.Screen()) {
     const HINSTANCE instance = toolkit.Instance();
 
     background_ = static_cast<HBITMAP>(
-        LoadImageW(instance, MAKEINTRESOURCEW(PictureResource(spec.background)), IMAGE_BITMAP, 0, 0,
-                   LR_CREATEDIBSECTION));
+        LoadImageW(instance, MAKEINTRESOURCEW(PictureResource(layout.background)), IMAGE_BITMAP, 0,
+                   0, LR_CREATEDIBSECTION));
     if (background_) {
         BITMAP bitmap{};
         GetObjectW(background_, sizeof bitmap, &bitmap);
@@ -91,20 +91,20 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormSpec& spec, FormEvents& ev
     // line height of Lucida Console; a substitute font with more leading then still puts
     // every line where the picture expects it.
     const int dpiY = 1440 / screen_.twipsPerPixelY;
-    linePitch_ = MulDiv(static_cast<int>(std::lround(spec.labelFont.points * 100)), dpiY, 7200);
+    linePitch_ = MulDiv(static_cast<int>(std::lround(layout.labelFont.points * 100)), dpiY, 7200);
     font_ = CreateFontW(-linePitch_, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        FIXED_PITCH | FF_MODERN, Utf8ToWide(spec.labelFont.face).c_str());
+                        FIXED_PITCH | FF_MODERN, Utf8ToWide(layout.labelFont.face).c_str());
 
     // WS_POPUP: no frame, title bar or system menu. WS_EX_TOOLWINDOW: no taskbar button.
-    CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, Utf8ToWide(spec.caption).c_str(),
+    CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, Utf8ToWide(layout.caption).c_str(),
                     WS_POPUP | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                    ToPixelsX(spec.clientWidth), ToPixelsY(spec.clientHeight), nullptr, nullptr,
+                    ToPixelsX(layout.clientWidth), ToPixelsY(layout.clientHeight), nullptr, nullptr,
                     instance, this);
     if (!window_) return;
     toolkit_.WindowCreated();
 
-    if (spec.applicationIcon) {
+    if (layout.applicationIcon) {
         bigIcon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
                                                  IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                                  GetSystemMetrics(SM_CYICON), 0));
@@ -115,10 +115,10 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormSpec& spec, FormEvents& ev
         SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
     }
 
-    for (const ImageArea& area : spec.areas)
+    for (const ImageArea& area : layout.areas)
         areas_.push_back({area.id, ToPixels(area.bounds), area.pointer});
 
-    for (const Label& label : spec.labels) {
+    for (const Label& label : layout.labels) {
         const RECT bounds = ToPixels(label.bounds);
         const HWND labelWindow = CreateWindowExW(
             0, L"STATIC", Utf8ToWide(label.text).c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW,

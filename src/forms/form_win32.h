@@ -17,7 +17,7 @@ class Win32Toolkit;
 // to assistive technology and test drivers while the form paints them over its picture.
 class Win32Form final : public Form {
 public:
-    Win32Form(Win32Toolkit& toolkit, const FormSpec& spec, FormEvents& events);
+    Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents& events);
     Win32Form(const Win32Form&) = delete;
     Win32Form& operator=(const Win32Form&) = delete;
     ~Win32Form() override;

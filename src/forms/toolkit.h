@@ -24,7 +24,7 @@ public:
     virtual void EnableCommonControls() = 0;
 
     // Creates the form's window, hidden and not yet loaded. `events` must outlive the form.
-    virtual std::unique_ptr<Form> CreateForm(const FormSpec& spec, FormEvents& events) = 0;
+    virtual std::unique_ptr<Form> CreateForm(const FormLayout& layout, FormEvents& events) = 0;
 
     // The primary screen's size and pixel size.
     virtual ScreenMetrics Screen() const = 0;

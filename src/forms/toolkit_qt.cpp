@@ -35,8 +35,8 @@ QtToolkit::QtToolkit() {
 
 QtToolkit::~QtToolkit() { QObject::disconnect(quitting_); }
 
-std::unique_ptr<Form> QtToolkit::CreateForm(const FormSpec& spec, FormEvents& events) {
-    return std::make_unique<QtForm>(*this, spec, events);
+std::unique_ptr<Form> QtToolkit::CreateForm(const FormLayout& layout, FormEvents& events) {
+    return std::make_unique<QtForm>(*this, layout, events);
 }
 
 ScreenMetrics QtToolkit::Screen() const {

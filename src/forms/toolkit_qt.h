@@ -23,7 +23,7 @@ public:
     ~QtToolkit() override;
 
     void EnableCommonControls() override {}
-    std::unique_ptr<Form> CreateForm(const FormSpec& spec, FormEvents& events) override;
+    std::unique_ptr<Form> CreateForm(const FormLayout& layout, FormEvents& events) override;
     ScreenMetrics Screen() const override;
     std::vector<TwipsRect> Monitors() const override;
     bool PlacesWindows() const override;

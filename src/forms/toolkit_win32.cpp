@@ -30,8 +30,8 @@ Win32Toolkit::~Win32Toolkit() = default;
 
 void Win32Toolkit::EnableCommonControls() { InitCommonControls(); }
 
-std::unique_ptr<Form> Win32Toolkit::CreateForm(const FormSpec& spec, FormEvents& events) {
-    return std::make_unique<Win32Form>(*this, spec, events);
+std::unique_ptr<Form> Win32Toolkit::CreateForm(const FormLayout& layout, FormEvents& events) {
+    return std::make_unique<Win32Form>(*this, layout, events);
 }
 
 ScreenMetrics Win32Toolkit::Screen() const {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "inspection/non_regular_file.h"
 #include "inspection/read_firmware_image.h"
-#include "inspection/special_file.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ std::int32_t ReadFirmwareImage(const std::filesystem::path& path, FirmwareImage&
     struct stat status {};
     if (fstat(file.Get(), &status) != 0) return Fail(image, failure, errno);
     if (S_ISDIR(status.st_mode)) return Fail(image, failure, EISDIR);
-    if (!S_ISREG(status.st_mode)) return Fail(image, failure, kSpecialFileText);
+    if (!S_ISREG(status.st_mode)) return Fail(image, failure, kNonRegularFileText);
     if (status.st_size == 0) return Fail(image, failure, ENODATA);
     if (status.st_size > std::numeric_limits<std::int32_t>::max())
         return Fail(image, failure, EFBIG);

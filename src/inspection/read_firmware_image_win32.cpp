@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "common/wide_text_win32.h"
+#include "inspection/non_regular_file.h"
 #include "inspection/read_firmware_image.h"
-#include "inspection/special_file.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ std::int32_t ReadFirmwareImage(const std::filesystem::path& path, FirmwareImage&
     if (!file.IsOpen()) return Fail(image, failure, GetLastError());
 
     // Devices, pipes and consoles would block or never end.
-    if (GetFileType(file.Get()) != FILE_TYPE_DISK) return Fail(image, failure, kSpecialFileText);
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK) return Fail(image, failure, kNonRegularFileText);
 
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.Get(), &size)) return Fail(image, failure, GetLastError());

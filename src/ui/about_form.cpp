@@ -2,16 +2,16 @@
 
 #include "ui/label_font.h"
 
-forms::FormSpec about_form::Spec() {
-    forms::FormSpec spec;
-    spec.caption = "Form1";
-    spec.clientWidth = 6600;
-    spec.clientHeight = 2520;
-    spec.background = forms::Picture::AboutBackground;
-    spec.labelFont = LabelFont();
-    spec.areas = {
+forms::FormLayout about_form::Layout() {
+    forms::FormLayout layout;
+    layout.caption = "Form1";
+    layout.clientWidth = 6600;
+    layout.clientHeight = 2520;
+    layout.background = forms::Picture::AboutBackground;
+    layout.labelFont = LabelFont();
+    layout.areas = {
         {kCloseArea, {6060, 60, 375, 315}, forms::Pointer::Hand},
         {kImage1, {0, 0, 6555, 2535}, forms::Pointer::Arrow},
     };
-    return spec;
+    return layout;
 }

@@ -8,6 +8,6 @@ namespace about_form {
 inline constexpr int kCloseArea = 0;  // bmt
 inline constexpr int kImage1 = 100;   // the drag surface
 
-forms::FormSpec Spec();
+forms::FormLayout Layout();
 
 }  // namespace about_form

@@ -12,7 +12,7 @@ constexpr SkinnedWindow::Behaviour kBehaviour{
 
 AboutWindow::AboutWindow(forms::Toolkit& toolkit, SettingsStore& settings)
     : SkinnedWindow(toolkit, settings, kBehaviour) {
-    Create(about_form::Spec());
+    Create(about_form::Layout());
 }
 
 void AboutWindow::OnClick(int area) {

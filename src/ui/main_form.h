@@ -13,6 +13,6 @@ inline constexpr int kImage1 = 100;   // the drag surface
 inline constexpr int kLabel1 = 101;  // the chosen file's name
 inline constexpr int kInfo = 102;    // the five identification texts
 
-forms::FormSpec Spec();
+forms::FormLayout Layout();
 
 }  // namespace main_form

@@ -41,7 +41,7 @@ MainWindow::MainWindow(forms::Toolkit& toolkit, SettingsStore& settings, FilePic
       showAbout_(std::move(showAbout)) {
     // Before the window exists, so that the dialogs it opens get the current visual style.
     toolkit_.EnableCommonControls();
-    Create(main_form::Spec());
+    Create(main_form::Layout());
 }
 
 void MainWindow::OnClick(int area) {

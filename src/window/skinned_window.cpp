@@ -5,8 +5,8 @@ SkinnedWindow::SkinnedWindow(forms::Toolkit& toolkit, SettingsStore& settings, B
 
 SkinnedWindow::~SkinnedWindow() = default;
 
-void SkinnedWindow::Create(const forms::FormSpec& spec) {
-    form_ = toolkit_.CreateForm(spec, *this);
+void SkinnedWindow::Create(const forms::FormLayout& layout) {
+    form_ = toolkit_.CreateForm(layout, *this);
 }
 
 void SkinnedWindow::Start() {

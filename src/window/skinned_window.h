@@ -32,7 +32,7 @@ protected:
     ~SkinnedWindow();
 
     // Called by the derived window's constructor, once, before Start.
-    void Create(const forms::FormSpec& spec);
+    void Create(const forms::FormLayout& layout);
 
     void OnLoad() override;
     void OnUnload() override;

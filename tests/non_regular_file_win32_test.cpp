@@ -8,7 +8,7 @@
 
 #include "common/wide_text_win32.h"
 #include "inspection/inspect_firmware_image.h"
-#include "inspection/special_file.h"
+#include "inspection/non_regular_file.h"
 #include "recording_host.h"
 #include "temp_folder.h"
 
@@ -51,16 +51,16 @@ std::filesystem::path SilentPipe(Scene& scene) {
 const SpecialCase kCases[] = {
     // The console may be missing (as under Wine without one) or refused as a device.
     {"console", [](Scene&) { return std::filesystem::path(L"CON"); }, ""},
-    {"nul", [](Scene&) { return std::filesystem::path(L"NUL"); }, kSpecialFileText},
+    {"nul", [](Scene&) { return std::filesystem::path(L"NUL"); }, kNonRegularFileText},
     {"nul_in_a_folder", [](Scene& scene) { return scene.folder.Path() / L"NUL"; },
-     kSpecialFileText},
+     kNonRegularFileText},
     {"device_namespace_nul", [](Scene&) { return std::filesystem::path(L"\\\\.\\NUL"); },
-     kSpecialFileText},
+     kNonRegularFileText},
     // A serial port, where there is one; refused as a device or not found.
     {"com1", [](Scene&) { return std::filesystem::path(L"COM1"); }, ""},
     {"volume", [](Scene&) { return std::filesystem::path(L"\\\\.\\C:"); }, ""},
     {"physical_drive", [](Scene&) { return std::filesystem::path(L"\\\\.\\PhysicalDrive0"); }, ""},
-    {"silent_pipe", SilentPipe, kSpecialFileText},
+    {"silent_pipe", SilentPipe, kNonRegularFileText},
     {"busy_pipe",
      [](Scene& scene) {
          const auto name = SilentPipe(scene);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "inspection/inspect_firmware_image.h"
-#include "inspection/special_file.h"
+#include "inspection/non_regular_file.h"
 #include "recording_host.h"
 #include "temp_folder.h"
 
@@ -60,9 +60,9 @@ const SpecialCase kCases[] = {
          return path;
      },
      std::strerror(EISDIR)},
-    {"dev_zero", [](Scene&) { return Existing("/dev/zero"); }, kSpecialFileText},
-    {"dev_null", [](Scene&) { return Existing("/dev/null"); }, kSpecialFileText},
-    {"dev_urandom", [](Scene&) { return Existing("/dev/urandom"); }, kSpecialFileText},
+    {"dev_zero", [](Scene&) { return Existing("/dev/zero"); }, kNonRegularFileText},
+    {"dev_null", [](Scene&) { return Existing("/dev/null"); }, kNonRegularFileText},
+    {"dev_urandom", [](Scene&) { return Existing("/dev/urandom"); }, kNonRegularFileText},
     // Refused as special where it can be opened, by its permissions where it cannot.
     {"block_device", [](Scene&) { return Existing("/dev/loop0"); }, ""},
     {"symlink_to_device",
@@ -71,16 +71,16 @@ const SpecialCase kCases[] = {
          std::filesystem::create_symlink("/dev/zero", path);
          return path;
      },
-     kSpecialFileText},
+     kNonRegularFileText},
     // Opening a FIFO without a writer would wait for one; reading it would wait for data.
-    {"fifo_without_writer", Fifo, kSpecialFileText},
+    {"fifo_without_writer", Fifo, kNonRegularFileText},
     {"fifo_with_silent_writer",
      [](Scene& scene) {
          const auto path = Fifo(scene);
          if (!path.empty()) scene.held.push_back(open(path.c_str(), O_RDWR | O_NONBLOCK));
          return path;
      },
-     kSpecialFileText},
+     kNonRegularFileText},
     {"unix_socket",
      [](Scene& scene) -> std::filesystem::path {
          const auto path = scene.folder.Path() / "image.Bin";
