@@ -19,10 +19,6 @@ public:
     // left. Returns the program's exit code.
     int Run();
 
-    MainWindow& Main() { return *main_; }
-    // The About window, once the main window's Close command has shown it.
-    AboutWindow* About() { return about_.get(); }
-
 private:
     void ShowAbout();
 
