@@ -4,6 +4,7 @@
 #include "settings/memory_settings_store.h"
 #include "temp_folder.h"
 #include "ui/dialog.h"
+#include "ui/file_filter.h"
 #include "ui/main_form.h"
 #include "ui/utf8_path.h"
 
@@ -59,6 +60,28 @@ TEST(FolderToOpenIn, AFilesPathOpensInItsFolder) {
     // A file that has gone since still opens where it was.
     EXPECT_EQ(FolderToOpenIn(Utf8FromPath(folder.Path() / "gone.Bin")),
               Utf8FromPath(folder.Path()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileFilter, ReadsThePairsBackInOrder) {
+    const std::vector<FileFilterEntry> entries = ParseFileFilter(DefaultFileFilter());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].description, "Firmware (*.Bin)");
+    EXPECT_EQ(entries[0].pattern, "*.Bin");
+    EXPECT_EQ(entries[1].description, "All Files (*.*)");
+    EXPECT_EQ(entries[1].pattern, "*.*");
+    // A description without its pattern is dropped rather than read as one.
+    EXPECT_EQ(ParseFileFilter(std::string("Text\0*.txt\0Orphan\0\0", 20)).size(), 1u);
+    EXPECT_TRUE(ParseFileFilter("").empty());
+}
+
+TEST(FileFilter, WindowsPatternsBecomeUnixOnes) {
+    EXPECT_EQ(UnixNamePatterns("*.*"), (std::vector<std::string>{"*"}));
+    EXPECT_EQ(UnixNamePatterns("*.Bin"), (std::vector<std::string>{"*.Bin"}));
+    EXPECT_EQ(UnixNamePatterns("*.bin; *.img ;"), (std::vector<std::string>{"*.bin", "*.img"}));
 }
 
 }  // namespace
