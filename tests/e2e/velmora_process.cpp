@@ -33,6 +33,20 @@ std::wstring ComboItem(HWND combo, int index) {
     return text;
 }
 
+// One of the program's own windows: its forms are told apart by their size.
+std::function<bool(HWND)> FormOfSize(int width, int height) {
+    return [=](HWND window) {
+        const SIZE size = WindowSize(window);
+        return ClassName(window) == L"VelmoraForm" && size.cx == width && size.cy == height;
+    };
+}
+
+// A system dialog: the open-file dialog or a message box.
+std::function<bool(HWND)> DialogTitled(const std::wstring& title) {
+    return
+        [=](HWND window) { return ClassName(window) == L"#32770" && WindowText(window) == title; };
+}
+
 }  // namespace
 
 VelmoraProcess::VelmoraProcess(const std::filesystem::path& executable) {
@@ -74,51 +88,26 @@ HWND VelmoraProcess::FindTopLevel(const std::function<bool(HWND)>& matches) cons
     return search.found;
 }
 
+HWND VelmoraProcess::WaitForTopLevel(const std::function<bool(HWND)>& matches) const {
+    HWND found = nullptr;
+    WaitFor([&] { return (found = FindTopLevel(matches)) != nullptr; });
+    return found;
+}
+
 bool VelmoraProcess::HasWindowOfSize(int width, int height) const {
-    return FindTopLevel([&](HWND window) {
-               const SIZE size = WindowSize(window);
-               return ClassName(window) == L"VelmoraForm" && size.cx == width && size.cy == height;
-           }) != nullptr;
+    return FindTopLevel(FormOfSize(width, height)) != nullptr;
 }
 
-HWND VelmoraProcess::MainWindow() const {
-    HWND found = nullptr;
-    WaitFor([&] {
-        found = FindTopLevel([](HWND w) {
-            return ClassName(w) == L"VelmoraForm" && WindowSize(w).cx == 439 &&
-                   WindowSize(w).cy == 255;
-        });
-        return found != nullptr;
-    });
-    return found;
-}
+HWND VelmoraProcess::MainWindow() const { return WaitForTopLevel(FormOfSize(439, 255)); }
 
-HWND VelmoraProcess::AboutWindow() const {
-    HWND found = nullptr;
-    WaitFor([&] {
-        found = FindTopLevel([](HWND w) {
-            return ClassName(w) == L"VelmoraForm" && WindowSize(w).cx == 440 &&
-                   WindowSize(w).cy == 168;
-        });
-        return found != nullptr;
-    });
-    return found;
-}
+HWND VelmoraProcess::AboutWindow() const { return WaitForTopLevel(FormOfSize(440, 168)); }
 
 bool VelmoraProcess::HasDialog(const std::wstring& title) const {
-    return FindTopLevel([&](HWND w) {
-               return ClassName(w) == L"#32770" && WindowText(w) == title;
-           }) != nullptr;
+    return FindTopLevel(DialogTitled(title)) != nullptr;
 }
 
 HWND VelmoraProcess::Dialog(const std::wstring& title) const {
-    HWND found = nullptr;
-    WaitFor([&] {
-        found = FindTopLevel(
-            [&](HWND w) { return ClassName(w) == L"#32770" && WindowText(w) == title; });
-        return found != nullptr;
-    });
-    return found;
+    return WaitForTopLevel(DialogTitled(title));
 }
 
 DWORD VelmoraProcess::WaitForExit() const {

@@ -35,6 +35,7 @@ public:
 
 private:
     HWND FindTopLevel(const std::function<bool(HWND)>& matches) const;
+    HWND WaitForTopLevel(const std::function<bool(HWND)>& matches) const;
 
     PROCESS_INFORMATION process_{};
 };
