@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteImage(bytes);
 
     CountingHost host;
-    const FirmwareInfo info = InspectFirmwareImage(ImagePath(), host);
+    const FirmwareInfo info = InspectFirmwareImage(ImagePath().string(), host);
 
     // The rows that lie inside the file are filled, in table order; the first that does not
     // ends the inspection with one error box. An empty file fills nothing.
