@@ -11,5 +11,5 @@
 // with the image empty and `failure` holding the platform's description of what went wrong.
 // The file is opened read-only, nothing is created, and it is closed again on every path
 // before this returns. Shows nothing itself.
-std::int32_t ReadFirmwareImage(const std::string& path, FirmwareImage& image,
-                               InspectionHost& host, std::string& failure);
+std::int32_t ReadFirmwareImage(const std::string& path, FirmwareImage& image, InspectionHost& host,
+                               std::string& failure);

@@ -39,8 +39,8 @@ std::int32_t Fail(FirmwareImage& image, std::string& failure, int errorNumber) {
 
 }  // namespace
 
-std::int32_t ReadFirmwareImage(const std::string& path, FirmwareImage& image,
-                               InspectionHost& host, std::string& failure) {
+std::int32_t ReadFirmwareImage(const std::string& path, FirmwareImage& image, InspectionHost& host,
+                               std::string& failure) {
     // O_NONBLOCK so that a FIFO without a writer cannot hang the open; it is refused below.
     const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen()) return Fail(image, failure, errno);

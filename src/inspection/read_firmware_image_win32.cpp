@@ -36,11 +36,11 @@ std::int32_t Fail(FirmwareImage& image, std::string& failure, DWORD errorCode) {
 
 }  // namespace
 
-std::int32_t ReadFirmwareImage(const std::string& path, FirmwareImage& image,
-                               InspectionHost& host, std::string& failure) {
+std::int32_t ReadFirmwareImage(const std::string& path, FirmwareImage& image, InspectionHost& host,
+                               std::string& failure) {
     // Others may go on reading the image while it is open here; nothing is created.
-    const FileHandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    const FileHandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.IsOpen()) return Fail(image, failure, GetLastError());
 
     // Devices, pipes and consoles would block or never end.
