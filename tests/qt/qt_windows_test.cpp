@@ -25,6 +25,7 @@
 #include "ui/about_window.h"
 #include "ui/file_picker_qt.h"
 #include "ui/main_window.h"
+#include "window/api_qt.h"
 
 namespace {
 
@@ -92,11 +93,12 @@ class QtWindowsTest : public QObject {
 private:
     struct Program {
         forms::QtToolkit toolkit;
+        QtWindowApi windowApi;
         IniSettingsStore settings;
         QtFilePicker picker;
         std::unique_ptr<AboutWindow> about;
-        MainWindow main{toolkit, settings, picker, [this] {
-                            about = std::make_unique<AboutWindow>(toolkit, settings);
+        MainWindow main{toolkit, windowApi, settings, picker, [this] {
+                            about = std::make_unique<AboutWindow>(toolkit, windowApi, settings);
                             about->Start();
                         }};
         QWidget* MainWidget() { return forms::WidgetOf(main.Form()); }
