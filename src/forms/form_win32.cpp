@@ -117,7 +117,8 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
 
     for (const ImageArea& area : layout.areas)
         areas_.push_back({area.id, ToPixels(area.bounds), area.pointer});
-    // Files dropped on a label arrive here too: a label is a child without the style.
+    // A drop on a label reaches the form: the system hands it to the nearest window that
+    // accepts files.
     if (layout.acceptsDroppedFiles) DragAcceptFiles(window_, TRUE);
 
     for (const Label& label : layout.labels) {
