@@ -308,7 +308,8 @@ void Win32Form::OnDropFiles(HDROP drop) {
     // The drop is released before the handler runs: it may wait in an error box for as long
     // as the user likes.
     const std::vector<std::string> paths = TakeDroppedFiles(drop);
-    if (!paths.empty() && IsLoaded()) events_.OnFilesDropped(paths);
+    // A form disabled under a modal dialog or error box takes no drop, as it takes no click.
+    if (!paths.empty() && IsLoaded() && IsWindowEnabled(window_)) events_.OnFilesDropped(paths);
 }
 
 void Win32Form::OnDrawItem(const DRAWITEMSTRUCT& item) {

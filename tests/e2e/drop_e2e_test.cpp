@@ -115,6 +115,31 @@ TEST_F(DropE2E, ADroppedShortImageShowsItsNameThenOneErrorBox) {
     EXPECT_EQ(StoredFile(), WideToUtf8(image.wstring()));
 }
 
+TEST_F(DropE2E, WhileAnErrorBoxIsUpTheWindowTakesNoDrop) {
+    const auto shortImage = Write(L"short.Bin", 100000);
+    const auto whole = Write(L"STARSAT4200.Bin", 982971);
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(DropThroughX(OnScreen(main, {60, 220}), {FileUri(shortImage)}), true);
+    const HWND box = velmora.Dialog(L"Velmora");
+    ASSERT_NE(box, nullptr);
+
+    // The window takes no click while the box is up, and no drop either.
+    DropThroughX(OnScreen(main, {60, 220}), {FileUri(whole)});
+    Sleep(500);
+    EXPECT_EQ(Label1(main), L"short.Bin");
+    message_box::PressOk(box);
+    const std::wstring expected =
+        Utf8ToWide(SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
+                   SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n");
+    ASSERT_TRUE(WaitFor([&] { return Info(main) == expected; })) << WideToUtf8(Info(main));
+    Sleep(500);
+    EXPECT_EQ(Label1(main), L"short.Bin");
+    EXPECT_EQ(Info(main), expected);
+    EXPECT_EQ(StoredFile(), WideToUtf8(shortImage.wstring()));
+}
+
 TEST_F(DropE2E, OnlyLocalFilesAreTakenAndTheAboutWindowTakesNone) {
     const auto image = Write(L"STARSAT4200.Bin", 982971);
     VelmoraProcess velmora(VelmoraExecutable());

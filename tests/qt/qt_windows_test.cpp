@@ -273,16 +273,20 @@ private slots:
     // Files dropped from outside, through the X drag-and-drop protocol.
     void theFirstDroppedFileOpensAsIfChosenInTheDialog_data() {
         QTest::addColumn<QPoint>("at");
-        QTest::newRow("on the picture") << QPoint(60, 220);
-        QTest::newRow("on the file name") << QPoint(40, 66);
-        QTest::newRow("on the report") << QPoint(150, 100);
+        QTest::addColumn<QString>("name");
+        const QString name = QStringLiteral("STARSAT 4200.Bin");
+        QTest::newRow("on the picture") << QPoint(60, 220) << name;
+        QTest::newRow("on the file name") << QPoint(40, 66) << name;
+        QTest::newRow("on the report") << QPoint(150, 100) << name;
+        QTest::newRow("beyond ASCII") << QPoint(60, 220) << QString::fromUtf8("Ωmega 4200 ß.Bin");
     }
 
     void theFirstDroppedFileOpensAsIfChosenInTheDialog() {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
         QFETCH(QPoint, at);
+        QFETCH(QString, name);
         TempFolder folder;
-        const auto image = folder.Write("STARSAT 4200.Bin", SampleImage(982971));
+        const auto image = folder.Write(name.toStdString(), SampleImage(982971));
         const auto other = folder.Write("other.Bin", SampleImage(100000));
         Program program;
         program.main.Start();
@@ -291,7 +295,7 @@ private slots:
 
         QCOMPARE(DropThroughX(main->mapToGlobal(at), {FileUri(image), FileUri(other)}),
                  std::optional<bool>(true));
-        QTRY_COMPARE(Text(main, 101), QStringLiteral("STARSAT 4200.Bin"));
+        QTRY_COMPARE(Text(main, 101), name);
         QTRY_COMPARE(Text(main, 102), FullReport());
         QVERIFY(IniText().contains(QStringLiteral("[Path]\nopenfile=") +
                                    QString::fromStdString(image.string())));
@@ -335,6 +339,35 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(boxes, 1);
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void whileAnErrorBoxIsUpTheWindowTakesNoDrop() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
+        TempFolder folder;
+        const auto shortImage = folder.Write("short.Bin", SampleImage(100000));
+        const auto whole = folder.Write("STARSAT4200.Bin", SampleImage(982971));
+        Program program;
+        program.main.Start();
+        QWidget* main = program.MainWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        const QPoint onPicture = main->mapToGlobal(QPoint(60, 220));
+
+        int boxes = 0;
+        std::optional<bool> secondDrop;
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            ++boxes;
+            // The window takes no click while the box is up, and no drop either.
+            secondDrop = DropThroughX(onPicture, {FileUri(whole)});
+            box->accept();
+        });
+        QCOMPARE(DropThroughX(onPicture, {FileUri(shortImage)}), std::optional<bool>(true));
+        QTRY_COMPARE(boxes, 1);
+        QCOMPARE(secondDrop, std::optional<bool>(false));
+        QTest::qWait(300);
+        QCOMPARE(Text(main, 101), QStringLiteral("short.Bin"));
+        QCOMPARE(boxes, 1);
+        QVERIFY(IniText().contains(QStringLiteral("[Path]\nopenfile=") +
+                                   QString::fromStdString(shortImage.string())));
     }
 
     void onlyLocalFilesAreTakenAndTheAboutWindowTakesNone() {
