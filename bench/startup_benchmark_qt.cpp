@@ -18,6 +18,7 @@
 #include "settings/ini_settings_store_qt.h"
 #include "ui/file_picker_qt.h"
 #include "ui/main_window.h"
+#include "window/api_qt.h"
 
 namespace {
 
@@ -62,11 +63,12 @@ void BareWindow(benchmark::State& state) {
 void VelmoraMainWindow(benchmark::State& state) {
     // A start as the program makes it: its own toolkit, the real settings file, the window.
     QtFilePicker picker;
+    QtWindowApi windowApi;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         IniSettingsStore settings;
         forms::QtToolkit toolkit;
-        MainWindow main(toolkit, settings, picker, [] {});
+        MainWindow main(toolkit, windowApi, settings, picker, [] {});
         FirstPaint paint(forms::WidgetOf(main.Form()));
         main.Start();
         state.SetIterationTime(paint.Wait(start));

@@ -15,6 +15,7 @@
 #include "ui/application.h"
 #include "ui/main_form.h"
 #include "ui/utf8_path.h"
+#include "window/api_win32.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ protected:
     OpenFileChoice choices_[3];
     forms::Win32Toolkit win32_{GetModuleHandleW(nullptr)};
     ErrorRecordingToolkit toolkit_{win32_};
+    Win32WindowApi windowApi_;
     RegistrySettingsStore settings_;
     ScriptedFilePicker picker_;
     int opens_ = 0;
@@ -81,7 +83,7 @@ TEST_F(LongSession, AThousandOpensLeaveHandlesGdiUserObjectsAndMemoryFlat) {
         lastName = text;
         SendMessageW(window, WM_CLOSE, 0, 0);
     };
-    Application application(toolkit_, settings_, picker_);
+    Application application(toolkit_, windowApi_, settings_, picker_);
 
     EXPECT_EQ(application.Run(), 0);
 

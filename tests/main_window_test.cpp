@@ -40,9 +40,10 @@ protected:
     TempFolder folder;
     TempFolder program;
     MemoryToolkit toolkit;
+    MemoryWindowApi windowApi;
     MemorySettingsStore settings;
     ScriptedFilePicker picker;
-    Application application{toolkit, settings, picker};
+    Application application{toolkit, windowApi, settings, picker};
 };
 
 std::string FullReport() {
@@ -181,6 +182,73 @@ TEST_F(MainWindowTest, OtherAreasRunNoCommand) {
     Main().ClickAt({6580, 3820});  // outside every area
     EXPECT_TRUE(picker.requests.empty());
     EXPECT_TRUE(Main().IsLoaded());
+}
+
+// --- Files dropped on the window ----------------------------------------------------------
+
+TEST_F(MainWindowTest, ADroppedImageIsOpenedAsIfChosenInTheDialog) {
+    const auto path = Utf8FromPath(folder.Write("STARSAT4200.Bin", SampleImage(982971)));
+    const auto other = Utf8FromPath(folder.Write("other.Bin", SampleImage(100000)));
+    // Several files at once: the first is taken.
+    ASSERT_TRUE(Main().DropFiles({path, other}));
+
+    EXPECT_EQ(Label1(), "STARSAT4200.Bin");
+    EXPECT_EQ(Info(), FullReport());
+    EXPECT_TRUE(toolkit.errorBoxes.empty());
+    EXPECT_TRUE(picker.requests.empty()) << "a drop needs no dialog";
+    EXPECT_EQ(StoredLocation(), path);
+
+    // The next dialog opens where the dropped file lies.
+    Cancel();
+    ClickOpen();
+    ASSERT_EQ(picker.requests.size(), 1u);
+    EXPECT_EQ(picker.requests[0].initialFolder, Utf8FromPath(folder.Path()));
+}
+
+TEST_F(MainWindowTest, ADroppedShortImageShowsItsNameOneErrorBoxAndWhatWasFilled) {
+    const auto path = Utf8FromPath(folder.Write("short.Bin", SampleImage(100000)));
+    std::string label1DuringRead;
+    toolkit.duringPendingEvents = [&] { label1DuringRead = Label1(); };
+    ASSERT_TRUE(Main().DropFiles({path}));
+
+    EXPECT_EQ(label1DuringRead, "short.Bin");
+    ASSERT_EQ(toolkit.errorBoxes.size(), 1u);
+    EXPECT_EQ(toolkit.errorBoxes[0].owner, &Main());
+    EXPECT_EQ(toolkit.errorBoxes[0].caption, "Velmora");
+    EXPECT_EQ(Info(), SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
+                          SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n");
+    EXPECT_EQ(StoredLocation(), path);
+}
+
+TEST_F(MainWindowTest, ADropDuringTheReadWinsOverTheOpenItInterrupted) {
+    Pick("outer.Bin", 100000);
+    const auto inner = Utf8FromPath(folder.Write("inner.Bin", SampleImage(982971)));
+    toolkit.duringPendingEvents = [&] { Main().DropFiles({inner}); };
+    ClickOpen();
+
+    EXPECT_EQ(Label1(), "inner.Bin");
+    EXPECT_EQ(Info(), FullReport());
+    EXPECT_TRUE(toolkit.errorBoxes.empty()) << "the outer Open reported over the newer drop";
+    EXPECT_EQ(StoredLocation(), inner);
+}
+
+TEST_F(MainWindowTest, AnOpenDuringTheReadOfADropWinsOverIt) {
+    const auto outer = Utf8FromPath(folder.Write("outer.Bin", SampleImage(100000)));
+    Pick("inner.Bin", 982971);
+    toolkit.duringPendingEvents = [&] { ClickOpen(); };
+    Main().DropFiles({outer});
+
+    EXPECT_EQ(Label1(), "inner.Bin");
+    EXPECT_EQ(Info(), FullReport());
+    EXPECT_TRUE(toolkit.errorBoxes.empty()) << "the dropped file reported over the newer Open";
+}
+
+TEST_F(MainWindowTest, TheAboutWindowTakesNoDrops) {
+    const auto path = Utf8FromPath(folder.Write("STARSAT4200.Bin", SampleImage(982971)));
+    Main().ClickAt({6060 + 100, 60 + 100});  // Close: the About window replaces this one
+    ASSERT_EQ(toolkit.forms.size(), 2u);
+    EXPECT_FALSE(toolkit.forms[1]->DropFiles({path}));
+    EXPECT_EQ(StoredLocation(), "<none>");
 }
 
 }  // namespace

@@ -35,10 +35,6 @@ forms::TwipsRect MemoryForm::Bounds() const {
 
 void MemoryForm::MoveTo(forms::TwipsPoint topLeft) { position = topLeft; }
 
-void MemoryForm::SetOpacity(int percent) { opacity = percent; }
-
-void MemoryForm::BeginSystemMove() { ++systemMoves; }
-
 const forms::ImageArea* MemoryForm::AreaAt(forms::TwipsPoint at) const {
     for (const forms::ImageArea& area : layout.areas) {
         const forms::TwipsRect& r = area.bounds;
@@ -59,6 +55,20 @@ void MemoryForm::ClickAt(forms::TwipsPoint at) {
 void MemoryForm::PressAt(forms::TwipsPoint at, forms::MouseButton button) {
     const forms::ImageArea* area = AreaAt(at);
     if (area && IsLoaded()) events_.OnMouseDown(area->id, button);
+}
+
+bool MemoryForm::DropFiles(const std::vector<std::string>& paths) {
+    if (!layout.acceptsDroppedFiles || !IsLoaded() || paths.empty()) return false;
+    events_.OnFilesDropped(paths);
+    return true;
+}
+
+void MemoryWindowApi::SetWindowOpacity(forms::Form& window, int percent) {
+    dynamic_cast<MemoryForm&>(window).opacity = percent;
+}
+
+void MemoryWindowApi::BeginWindowDrag(forms::Form& window, forms::MouseButton button) {
+    dynamic_cast<MemoryForm&>(window).drags.push_back(button);
 }
 
 std::unique_ptr<forms::Form> MemoryToolkit::CreateForm(const forms::FormLayout& layout,

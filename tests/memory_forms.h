@@ -9,6 +9,7 @@
 
 #include "forms/toolkit.h"
 #include "ui/dialog.h"
+#include "window/window_api.h"
 
 // An in-memory forms backend for the windows' logic: it keeps what a real one would show
 // and lets a test press and click areas as a user would.
@@ -23,13 +24,13 @@ public:
     void SetLabelText(int label, const std::string& text) override;
     forms::TwipsRect Bounds() const override;
     void MoveTo(forms::TwipsPoint topLeft) override;
-    void SetOpacity(int percent) override;
-    void BeginSystemMove() override;
 
     // A user's left click on the top-most area at `at`, in twips from the form's corner.
     void ClickAt(forms::TwipsPoint at);
     // A user's press of `button` at `at`.
     void PressAt(forms::TwipsPoint at, forms::MouseButton button);
+    // A user's drop of files from a file manager; false when the form refused it.
+    bool DropFiles(const std::vector<std::string>& paths);
 
     std::string LabelText(int label) const { return labels_.at(label); }
 
@@ -37,7 +38,8 @@ public:
     bool shown = false;
     int loads = 0;
     int unloads = 0;
-    int systemMoves = 0;
+    // What module API was asked to do to this window.
+    std::vector<forms::MouseButton> drags;
     std::optional<int> opacity;
     forms::TwipsPoint position{-1, -1};  // where the system put it before load moved it
     int labelWritesAfterUnload = 0;
@@ -85,6 +87,13 @@ public:
     std::vector<forms::TwipsRect> monitors{{0, 0, 1024 * 15, 768 * 15}};
     std::string programFolder = "/opt/velmora";
     bool placesWindows = true;
+};
+
+// Module API over the in-memory forms: it writes down on each form what was asked of it.
+class MemoryWindowApi final : public WindowApi {
+public:
+    void SetWindowOpacity(forms::Form& window, int percent) override;
+    void BeginWindowDrag(forms::Form& window, forms::MouseButton button) override;
 };
 
 // The open-file dialog, answered from a script; records what it was asked.

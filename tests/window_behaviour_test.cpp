@@ -94,9 +94,10 @@ protected:
     }
 
     MemoryToolkit toolkit;
+    MemoryWindowApi windowApi;
     MemorySettingsStore settings;
     ScriptedFilePicker picker;
-    Application application{toolkit, settings, picker};
+    Application application{toolkit, windowApi, settings, picker};
 };
 
 TEST_F(WindowsTest, FirstStartPutsTheCornerAtTheScreensCentre) {
@@ -133,11 +134,15 @@ TEST_F(WindowsTest, APressWithAnyButtonOnThePictureStartsTheMove) {
     Main().PressAt({100, 3000}, forms::MouseButton::Right);
     Main().PressAt({2220 + 50, 1380 + 50}, forms::MouseButton::Middle);  // on the info label
     Main().PressAt({300 + 50, 840 + 50}, forms::MouseButton::Left);      // on Label1
-    EXPECT_EQ(Main().systemMoves, 4);
+    // Each move is told the button that began it: it ends when that one is released.
+    using forms::MouseButton;
+    const std::vector<MouseButton> drags{MouseButton::Left, MouseButton::Right, MouseButton::Middle,
+                                         MouseButton::Left};
+    EXPECT_EQ(Main().drags, drags);
 
     Main().PressAt({6060 + 100, 60 + 100}, forms::MouseButton::Left);   // the close mark
     Main().PressAt({5220 + 100, 780 + 100}, forms::MouseButton::Left);  // Open
-    EXPECT_EQ(Main().systemMoves, 4);
+    EXPECT_EQ(Main().drags, drags);
 }
 
 TEST_F(WindowsTest, CloseShowsTheAboutWindowInPlaceOfTheMainWindow) {
@@ -170,7 +175,7 @@ TEST_F(WindowsTest, ClosingTheAboutWindowStoresItsPositionAndLeavesNoWindow) {
     toolkit.monitors.push_back({-15360, 0, 15360, 11520});
     About().MoveTo({2000, 3000});
     About().PressAt({100, 1000}, forms::MouseButton::Right);
-    EXPECT_EQ(About().systemMoves, 1);
+    EXPECT_EQ(About().drags, std::vector{forms::MouseButton::Right});
 
     About().ClickAt({6060 + 100, 60 + 100});
     EXPECT_EQ(toolkit.liveForms, 0);

@@ -66,6 +66,8 @@ struct FormLayout {
     Font labelFont;
     std::vector<ImageArea> areas;  // top of the stacking order first
     std::vector<Label> labels;     // all below every area
+    // Whether files dragged from a file manager may be dropped anywhere on the window.
+    bool acceptsDroppedFiles = false;
 };
 
 // What a form tells its owner. Handlers run on the user-interface thread, inside the
@@ -81,6 +83,9 @@ public:
     virtual void OnClick(int area) = 0;
     // A button was pressed on an area (the top-most one under the pointer).
     virtual void OnMouseDown(int area, MouseButton button) = 0;
+    // Local files were dropped on a form that accepts them: their full paths (UTF-8), in the
+    // order the drag carried them, never empty. A drag of anything else was refused.
+    virtual void OnFilesDropped(const std::vector<std::string>& /*paths*/) {}
 
 protected:
     ~FormEvents() = default;
@@ -105,12 +110,6 @@ public:
     // Where the window is on the screen, and its size.
     virtual TwipsRect Bounds() const = 0;
     virtual void MoveTo(TwipsPoint topLeft) = 0;
-
-    // Makes the whole window translucent, where the platform can; failures are silent.
-    virtual void SetOpacity(int percent) = 0;
-    // Hands the current mouse press to the system's interactive move; returns when the
-    // move is over.
-    virtual void BeginSystemMove() = 0;
 };
 
 }  // namespace forms

@@ -1,6 +1,8 @@
 #include "forms/form_qt.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QIcon>
@@ -15,8 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/dropped_files_qt.h"
 #include "forms/toolkit_qt.h"
-#include "window/opacity.h"
 
 namespace forms {
 
@@ -109,6 +111,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override {
         form_.OnMove(event->position().toPoint(), event->globalPosition().toPoint());
     }
+    void dragEnterEvent(QDragEnterEvent* event) override { form_.OnDragOver(*event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { form_.OnDragOver(*event); }
+    void dropEvent(QDropEvent* event) override { form_.OnDrop(*event); }
     void closeEvent(QCloseEvent* event) override {
         // The form decides: it unloads, which stores its place, then goes.
         event->ignore();
@@ -135,6 +140,8 @@ QtForm::QtForm(QtToolkit& toolkit, const FormLayout& layout, FormEvents& events)
     widget_->setWindowTitle(QString::fromStdString(layout.caption));
     widget_->setFixedSize(ToPixelsX(layout.clientWidth), ToPixelsY(layout.clientHeight));
     iconPending_ = layout.applicationIcon;
+    // The labels take no drops of their own, so a drop on them lands on the window.
+    widget_->setAcceptDrops(layout.acceptsDroppedFiles);
     toolkit_.WindowCreated(*this);
 
     for (const ImageArea& area : layout.areas)
@@ -203,11 +210,6 @@ TwipsRect QtForm::Bounds() const {
 
 void QtForm::MoveTo(TwipsPoint topLeft) {
     if (Widget()) widget_->move(ToPixelsX(topLeft.x), ToPixelsY(topLeft.y));
-}
-
-void QtForm::SetOpacity(int percent) {
-    const auto alpha = OpacityAlpha(percent);
-    if (Widget() && alpha) widget_->setWindowOpacity(*alpha / 255.0);
 }
 
 void QtForm::BeginSystemMove() {
@@ -282,6 +284,32 @@ void QtForm::OnMove(QPoint at, QPoint global) {
 }
 
 void QtForm::OnCloseRequest() { Unload(); }
+
+void QtForm::OnDragOver(QDragMoveEvent& event) {
+    // Anything but local files is refused, and the drag shows that it cannot drop here. A
+    // copy, never a move: the file manager must not take the image away.
+    if (IsLoaded() && !LocalFiles(event.mimeData()).empty()) {
+        event.setDropAction(Qt::CopyAction);
+        event.accept();
+    } else {
+        event.ignore();
+    }
+}
+
+void QtForm::OnDrop(QDropEvent& event) {
+    std::vector<std::string> paths = LocalFiles(event.mimeData());
+    if (!IsLoaded() || paths.empty()) {
+        event.ignore();
+        return;
+    }
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    // After the drop has been answered: the handler may wait in an error box, and the file
+    // manager must not wait with it.
+    QTimer::singleShot(0, widget_, [this, paths = std::move(paths)] {
+        if (IsLoaded()) events_.OnFilesDropped(paths);
+    });
+}
 
 const QtForm::PixelArea* QtForm::AreaAt(QPoint at) const {
     for (const PixelArea& area : areas_)

@@ -12,6 +12,8 @@
 #include "forms/form.h"
 #include "forms/toolkit.h"
 
+class QDragMoveEvent;
+class QDropEvent;
 class QEventLoop;
 class QLabel;
 class QWidget;
@@ -39,8 +41,11 @@ public:
     void SetLabelText(int label, const std::string& text) override;
     TwipsRect Bounds() const override;
     void MoveTo(TwipsPoint topLeft) override;
-    void SetOpacity(int percent) override;
-    void BeginSystemMove() override;
+
+    // Hands the press being handled to the window manager's interactive move or, where there
+    // is none, follows the pointer until the button that began the press is released.
+    // Returns when the move is over.
+    void BeginSystemMove();
 
     // The window, until the form unloads.
     QWidget* Widget() const;
@@ -64,6 +69,8 @@ private:
     void OnRelease(Qt::MouseButton button, QPoint at);
     void OnMove(QPoint at, QPoint global);
     void OnCloseRequest();
+    void OnDragOver(QDragMoveEvent& event);
+    void OnDrop(QDropEvent& event);
 
     const PixelArea* AreaAt(QPoint at) const;
     int ToPixelsX(int twips) const;

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "common/wide_text_win32.h"
+#include "forms/dropped_files_win32.h"
 #include "forms/toolkit_win32.h"
 #include "resource_ids.h"
-#include "window/api_win32.h"
 
 namespace forms {
 
@@ -117,6 +117,9 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
 
     for (const ImageArea& area : layout.areas)
         areas_.push_back({area.id, ToPixels(area.bounds), area.pointer});
+    // A drop on a label reaches the form: the system hands it to the nearest window that
+    // accepts files.
+    if (layout.acceptsDroppedFiles) DragAcceptFiles(window_, TRUE);
 
     for (const Label& label : layout.labels) {
         const RECT bounds = ToPixels(label.bounds);
@@ -196,14 +199,6 @@ void Win32Form::MoveTo(TwipsPoint topLeft) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Form::SetOpacity(int percent) {
-    if (window_) SetWindowOpacity(window_, percent);
-}
-
-void Win32Form::BeginSystemMove() {
-    if (window_) BeginWindowDrag(window_);
-}
-
 LRESULT CALLBACK Win32Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* form =
@@ -241,6 +236,9 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_CAPTURECHANGED:
             pressedArea_.reset();
+            return 0;
+        case WM_DROPFILES:
+            OnDropFiles(reinterpret_cast<HDROP>(wParam));
             return 0;
         case WM_DRAWITEM:
             OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
@@ -304,6 +302,14 @@ void Win32Form::OnLeftButtonUp(POINT at) {
     const PixelArea* area = AreaAt(at);
     // A click is a press and a release on the same area.
     if (area && area->id == pressed) events_.OnClick(pressed);
+}
+
+void Win32Form::OnDropFiles(HDROP drop) {
+    // The drop is released before the handler runs: it may wait in an error box for as long
+    // as the user likes.
+    const std::vector<std::string> paths = TakeDroppedFiles(drop);
+    // A form disabled under a modal dialog or error box takes no drop, as it takes no click.
+    if (!paths.empty() && IsLoaded() && IsWindowEnabled(window_)) events_.OnFilesDropped(paths);
 }
 
 void Win32Form::OnDrawItem(const DRAWITEMSTRUCT& item) {

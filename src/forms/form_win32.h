@@ -1,6 +1,8 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include <optional>
 #include <vector>
@@ -29,8 +31,6 @@ public:
     void SetLabelText(int label, const std::string& text) override;
     TwipsRect Bounds() const override;
     void MoveTo(TwipsPoint topLeft) override;
-    void SetOpacity(int percent) override;
-    void BeginSystemMove() override;
 
     HWND Handle() const { return window_; }
 
@@ -56,6 +56,7 @@ private:
     bool OnSetCursor();
     void OnButtonDown(POINT at, MouseButton button);
     void OnLeftButtonUp(POINT at);
+    void OnDropFiles(HDROP drop);
     void OnDrawItem(const DRAWITEMSTRUCT& item);
     void OnDestroy();
 

@@ -10,8 +10,8 @@ constexpr SkinnedWindow::Behaviour kBehaviour{
 
 }  // namespace
 
-AboutWindow::AboutWindow(forms::Toolkit& toolkit, SettingsStore& settings)
-    : SkinnedWindow(toolkit, settings, kBehaviour) {
+AboutWindow::AboutWindow(forms::Toolkit& toolkit, WindowApi& windowApi, SettingsStore& settings)
+    : SkinnedWindow(toolkit, windowApi, settings, kBehaviour) {
     Create(about_form::Layout());
 }
 

@@ -8,7 +8,7 @@
 // Close command unloads it, which leaves no window and so ends the program.
 class AboutWindow final : public SkinnedWindow {
 public:
-    AboutWindow(forms::Toolkit& toolkit, SettingsStore& settings);
+    AboutWindow(forms::Toolkit& toolkit, WindowApi& windowApi, SettingsStore& settings);
 
 private:
     void OnClick(int area) override;

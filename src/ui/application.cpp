@@ -1,10 +1,12 @@
 #include "ui/application.h"
 
-Application::Application(forms::Toolkit& toolkit, SettingsStore& settings, FilePicker& picker)
-    : toolkit_(toolkit), settings_(settings), picker_(picker) {}
+Application::Application(forms::Toolkit& toolkit, WindowApi& windowApi, SettingsStore& settings,
+                         FilePicker& picker)
+    : toolkit_(toolkit), windowApi_(windowApi), settings_(settings), picker_(picker) {}
 
 int Application::Run() {
-    main_ = std::make_unique<MainWindow>(toolkit_, settings_, picker_, [this] { ShowAbout(); });
+    main_ = std::make_unique<MainWindow>(toolkit_, windowApi_, settings_, picker_,
+                                         [this] { ShowAbout(); });
     main_->Start();
     return toolkit_.Run();
 }
@@ -12,6 +14,6 @@ int Application::Run() {
 void Application::ShowAbout() {
     // Shown once per run: the main window's Close command is its only way in.
     if (about_) return;
-    about_ = std::make_unique<AboutWindow>(toolkit_, settings_);
+    about_ = std::make_unique<AboutWindow>(toolkit_, windowApi_, settings_);
     about_->Start();
 }

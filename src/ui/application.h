@@ -7,13 +7,16 @@
 #include "ui/about_window.h"
 #include "ui/dialog.h"
 #include "ui/main_window.h"
+#include "window/window_api.h"
 
 // The program: starts with the main window and ends when no window is left. It owns both
 // windows for the whole run, so a handler still running after its window unloaded (inside a
 // nested event loop) never outlives the object it belongs to.
 class Application {
 public:
-    Application(forms::Toolkit& toolkit, SettingsStore& settings, FilePicker& picker);
+    // Everything passed in must outlive the program.
+    Application(forms::Toolkit& toolkit, WindowApi& windowApi, SettingsStore& settings,
+                FilePicker& picker);
 
     // Creates, loads and shows the main window, then runs the event loop until no window is
     // left. Returns the program's exit code.
@@ -23,6 +26,7 @@ private:
     void ShowAbout();
 
     forms::Toolkit& toolkit_;
+    WindowApi& windowApi_;
     SettingsStore& settings_;
     FilePicker& picker_;
     std::unique_ptr<MainWindow> main_;

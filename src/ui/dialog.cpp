@@ -25,6 +25,13 @@ std::string TrimBlanks(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// What a confirmed choice leaves behind, however it was made.
+void Remember(SettingsStore& settings, const OpenFileChoice& choice, std::string& fileTitle) {
+    using namespace setting_names;
+    settings.SaveSetting(kApplicationTitle, kPath, kOpenFile, choice.path);
+    fileTitle = choice.fileTitle;
+}
+
 }  // namespace
 
 std::string ShowOpenFileDialog(FilePicker& picker, SettingsStore& settings,
@@ -43,7 +50,22 @@ std::string ShowOpenFileDialog(FilePicker& picker, SettingsStore& settings,
     const std::optional<OpenFileChoice> choice = picker.Pick(request);
     if (!choice) return {};
 
-    settings.SaveSetting(kApplicationTitle, kPath, kOpenFile, choice->path);
-    fileTitle = choice->fileTitle;
+    Remember(settings, *choice, fileTitle);
     return TrimBlanks(choice->path);
+}
+
+std::string TakeDroppedFile(SettingsStore& settings, const std::string& path,
+                            std::string& fileTitle) {
+    Remember(settings, {path, FileNameOf(path)}, fileTitle);
+    return path;
+}
+
+std::string FileNameOf(const std::string& path) {
+#ifdef _WIN32
+    const char* separators = "/\\";
+#else
+    const char* separators = "/";
+#endif
+    const auto last = path.find_last_of(separators);
+    return last == std::string::npos ? path : path.substr(last + 1);
 }

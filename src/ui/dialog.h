@@ -46,3 +46,13 @@ std::string FolderToOpenIn(const std::string& remembered);
 std::string ShowOpenFileDialog(FilePicker& picker, SettingsStore& settings,
                                const std::string& programFolder, const forms::Form& owner,
                                const std::string& filter, std::string& fileTitle);
+
+// Takes a file dropped on the window as a confirmed choice in the dialog is taken: stores
+// `path` as the place to start next time, sets `fileTitle` to the file's bare name and returns
+// the path. The path is the file system's own, so no blanks are trimmed from it.
+std::string TakeDroppedFile(SettingsStore& settings, const std::string& path,
+                            std::string& fileTitle);
+
+// The last element of `path`: the file's name without its folder. Folders are separated by
+// '/' and, on Windows, by '\' too.
+std::string FileNameOf(const std::string& path);

@@ -21,5 +21,6 @@ forms::FormLayout main_form::Layout() {
         {kInfo, {2220, 1380, 165, 285}, forms::LabelFit::AutoSize, ""},
         {kLabel1, {300, 840, 4875, 315}, forms::LabelFit::Clip, "--"},
     };
+    layout.acceptsDroppedFiles = true;
     return layout;
 }

@@ -33,9 +33,9 @@ private:
     unsigned open_;
 };
 
-MainWindow::MainWindow(forms::Toolkit& toolkit, SettingsStore& settings, FilePicker& picker,
-                       std::function<void()> showAbout)
-    : SkinnedWindow(toolkit, settings, kBehaviour),
+MainWindow::MainWindow(forms::Toolkit& toolkit, WindowApi& windowApi, SettingsStore& settings,
+                       FilePicker& picker, std::function<void()> showAbout)
+    : SkinnedWindow(toolkit, windowApi, settings, kBehaviour),
       picker_(picker),
       showAbout_(std::move(showAbout)) {
     // Before the window exists, so that the dialogs it opens get the current visual style.
@@ -54,10 +54,25 @@ void MainWindow::OnClick(int area) {
     }
 }
 
+void MainWindow::OnFilesDropped(const std::vector<std::string>& paths) {
+    // Several files at once: the first is the one the user meant.
+    if (!paths.empty()) OpenDroppedFile(paths.front());
+}
+
 void MainWindow::OpenCommand() {
     std::string fileTitle;
     const std::string path =
         ShowOpenFileDialog(picker_, settings_, toolkit_.ProgramFolder(), *form_, "", fileTitle);
+    OpenImage(path, fileTitle);
+}
+
+void MainWindow::OpenDroppedFile(const std::string& droppedPath) {
+    std::string fileTitle;
+    const std::string path = TakeDroppedFile(settings_, droppedPath, fileTitle);
+    OpenImage(path, fileTitle);
+}
+
+void MainWindow::OpenImage(const std::string& path, const std::string& fileTitle) {
     if (path.empty()) return;
 
     OpenHost host(*this, ++openCount_);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "forms/toolkit.h"
 #include "settings/settings_store.h"
@@ -9,20 +10,26 @@
 #include "window/skinned_window.h"
 
 // The main window, `main`: shows the chosen image's name and its five identification texts,
-// and offers Open and Close as areas of its picture.
+// and offers Open and Close as areas of its picture. An image dropped on it is opened as if
+// it had been chosen in the dialog.
 class MainWindow final : public SkinnedWindow {
 public:
     // `showAbout` loads and shows the About window; the Close command calls it before this
     // window unloads. Everything passed in must outlive the window.
-    MainWindow(forms::Toolkit& toolkit, SettingsStore& settings, FilePicker& picker,
-               std::function<void()> showAbout);
+    MainWindow(forms::Toolkit& toolkit, WindowApi& windowApi, SettingsStore& settings,
+               FilePicker& picker, std::function<void()> showAbout);
 
 private:
     class OpenHost;
 
     void OnClick(int area) override;
+    void OnFilesDropped(const std::vector<std::string>& paths) override;
 
+    // The Open command with its path from the dialog, or from a drop.
     void OpenCommand();
+    void OpenDroppedFile(const std::string& droppedPath);
+    // What both ways of getting a path share: an empty path (a cancel) changes nothing.
+    void OpenImage(const std::string& path, const std::string& fileTitle);
     void CloseCommand();
 
     FilePicker& picker_;

@@ -4,6 +4,7 @@
 #include "settings/ini_settings_store_qt.h"
 #include "ui/application.h"
 #include "ui/file_picker_qt.h"
+#include "window/api_qt.h"
 
 // Hands control to the forms runtime with the main window as the start window; the program
 // ends when no window is left.
@@ -15,8 +16,9 @@ int main(int argc, char** argv) {
 
     QApplication runtime(argc, argv);
     forms::QtToolkit toolkit;
+    QtWindowApi windowApi;
     IniSettingsStore settings;
     QtFilePicker picker;
-    Application application(toolkit, settings, picker);
+    Application application(toolkit, windowApi, settings, picker);
     return application.Run();
 }

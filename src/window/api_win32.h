@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "forms/form.h"
+#include "window/window_api.h"
+
 // Module API: the Win32 calls behind a skinned window's translucency and drag.
 
 using VersionQuery = BOOL(WINAPI*)(LPOSVERSIONINFOA);
@@ -11,6 +14,19 @@ using VersionQuery = BOOL(WINAPI*)(LPOSVERSIONINFOA);
 // `queryVersion` is the system's version query; tests hand in their own.
 void SetWindowOpacity(HWND window, int percent, VersionQuery queryVersion = GetVersionExA);
 
-// Hands the current mouse press to the system's window-move loop, as if it had landed on a
-// title bar; returns when the move is over.
+// Hands the current left-button press to the system's window-move loop, as if it had landed
+// on a title bar; returns when the move is over.
 void BeginWindowDrag(HWND window);
+
+// Moves `window` by the pointer's distance from the current press of `button`, until that
+// button is released or the window loses the mouse capture; returns when the move is over.
+// For the buttons other than the left: the system's move loop, started from any other press,
+// behaves as a keyboard move and goes on after the release, until the next click.
+void FollowPointerWhileHeld(HWND window, forms::MouseButton button);
+
+// Module API for the forms of the Win32 backend.
+class Win32WindowApi final : public WindowApi {
+public:
+    void SetWindowOpacity(forms::Form& window, int percent) override;
+    void BeginWindowDrag(forms::Form& window, forms::MouseButton button) override;
+};

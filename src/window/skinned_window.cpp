@@ -1,7 +1,8 @@
 #include "window/skinned_window.h"
 
-SkinnedWindow::SkinnedWindow(forms::Toolkit& toolkit, SettingsStore& settings, Behaviour behaviour)
-    : toolkit_(toolkit), settings_(settings), behaviour_(behaviour) {}
+SkinnedWindow::SkinnedWindow(forms::Toolkit& toolkit, WindowApi& windowApi, SettingsStore& settings,
+                             Behaviour behaviour)
+    : toolkit_(toolkit), settings_(settings), windowApi_(windowApi), behaviour_(behaviour) {}
 
 SkinnedWindow::~SkinnedWindow() = default;
 
@@ -15,7 +16,7 @@ void SkinnedWindow::Start() {
 }
 
 void SkinnedWindow::OnLoad() {
-    form_->SetOpacity(behaviour_.opacityPercent);
+    windowApi_.SetWindowOpacity(*form_, behaviour_.opacityPercent);
     RestoreWindowPosition(*form_, toolkit_, settings_, behaviour_.positionKeys);
 }
 
@@ -23,7 +24,8 @@ void SkinnedWindow::OnUnload() {
     SaveWindowPosition(*form_, toolkit_, settings_, behaviour_.positionKeys);
 }
 
-void SkinnedWindow::OnMouseDown(int area, forms::MouseButton) {
-    // Any button, with any modifier; where the press landed does not matter.
-    if (area == behaviour_.dragSurface) form_->BeginSystemMove();
+void SkinnedWindow::OnMouseDown(int area, forms::MouseButton button) {
+    // Any button, with any modifier; where the press landed does not matter. The move ends
+    // when the button that began it is released.
+    if (area == behaviour_.dragSurface) windowApi_.BeginWindowDrag(*form_, button);
 }

@@ -5,6 +5,7 @@
 #include "forms/form.h"
 #include "forms/toolkit.h"
 #include "settings/settings_store.h"
+#include "window/window_api.h"
 #include "window/window_position.h"
 
 // What both of the program's windows are: a skin that is translucent from the moment it
@@ -27,8 +28,9 @@ public:
     forms::Form& Form() { return *form_; }
 
 protected:
-    // Creates the form; `toolkit` and `settings` must outlive the window.
-    SkinnedWindow(forms::Toolkit& toolkit, SettingsStore& settings, Behaviour behaviour);
+    // `toolkit`, `windowApi` and `settings` must outlive the window.
+    SkinnedWindow(forms::Toolkit& toolkit, WindowApi& windowApi, SettingsStore& settings,
+                  Behaviour behaviour);
     ~SkinnedWindow();
 
     // Called by the derived window's constructor, once, before Start.
@@ -43,5 +45,6 @@ protected:
     std::unique_ptr<forms::Form> form_;
 
 private:
+    WindowApi& windowApi_;
     Behaviour behaviour_;
 };

@@ -8,7 +8,7 @@ import subprocess
 import sys
 
 SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll",
-               "msvcrt.dll", "user32.dll"}
+               "msvcrt.dll", "shell32.dll", "user32.dll"}
 
 
 def run(*command):

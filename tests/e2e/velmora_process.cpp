@@ -1,7 +1,13 @@
 #include "velmora_process.h"
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 #include <thread>
+
+#include "common/wide_text_win32.h"
 
 namespace {
 
@@ -177,6 +183,95 @@ void Choose(HWND dialog, const std::wstring& path) {
 void Cancel(HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }
 
 }  // namespace open_dialog
+
+namespace {
+
+// Wine's own conversions between its DOS paths and the Unix paths behind them; each answer is
+// allocated on the process heap.
+using UnixNameOf = char*(CDECL*)(LPCWSTR);
+using DosNameOf = WCHAR*(CDECL*)(const char*);
+
+template <typename Function>
+Function WineFunction(const char* name) {
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
+}
+
+std::string UnixPath(const std::filesystem::path& path) {
+    const auto convert = WineFunction<UnixNameOf>("wine_get_unix_file_name");
+    char* unix = convert ? convert(path.c_str()) : nullptr;
+    if (!unix) throw std::runtime_error("no Unix name for " + WideToUtf8(path.wstring()));
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+std::wstring DosPath(const std::string& unixPath) {
+    const auto convert = WineFunction<DosNameOf>("wine_get_dos_file_name");
+    WCHAR* dos = convert ? convert(unixPath.c_str()) : nullptr;
+    if (!dos) throw std::runtime_error("no DOS name for " + unixPath);
+    std::wstring result = dos;
+    HeapFree(GetProcessHeap(), 0, dos);
+    return result;
+}
+
+}  // namespace
+
+std::string FileUri(const std::filesystem::path& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : UnixPath(path)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+            (byte >= '0' && byte <= '9') || std::strchr("/-._~", byte)) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 15];
+        }
+    }
+    return uri;
+}
+
+std::optional<bool> DropThroughX(POINT at, const std::vector<std::string>& uris, bool asText) {
+    wchar_t client[1024] = {};
+    if (!GetEnvironmentVariableW(L"VELMORA_XDND_DROP", client, 1024))
+        throw std::runtime_error("VELMORA_XDND_DROP names no X drag-and-drop client");
+
+    // Wine starts a Unix program but hands back no handle to wait on: the client leaves its
+    // answer in a file.
+    std::random_device seed;
+    const std::filesystem::path result = std::filesystem::temp_directory_path() /
+                                         ("velmora-drop-" + std::to_string(seed()) + ".txt");
+    std::wstring commandLine = L"\"" + DosPath(WideToUtf8(client)) + L"\" --result \"" +
+                               Utf8ToWide(UnixPath(result)) + L"\" " + (asText ? L"--text " : L"") +
+                               std::to_wstring(at.x) + L" " + std::to_wstring(at.y);
+    for (const std::string& uri : uris) commandLine += L" \"" + Utf8ToWide(uri) + L"\"";
+    const std::wstring program = DosPath(WideToUtf8(client));
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
+        throw std::runtime_error("the X drag-and-drop client did not start");
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+
+    std::string answer;
+    WaitFor(
+        [&] {
+            std::ifstream in(result);
+            return in && std::getline(in, answer) && !answer.empty();
+        },
+        std::chrono::seconds(20));
+    std::error_code ignored;
+    std::filesystem::remove(result, ignored);
+    if (answer == "accepted") return true;
+    if (answer == "refused") return false;
+    return std::nullopt;
+}
 
 namespace message_box {
 

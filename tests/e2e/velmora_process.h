@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,17 @@ std::wstring CurrentFolderName(HWND dialog);
 void Choose(HWND dialog, const std::wstring& path);
 void Cancel(HWND dialog);
 }  // namespace open_dialog
+
+// A file manager's drag, through the X drag-and-drop protocol: the native X client drags
+// `uris` (as text/uri-list) to the screen point `at` and drops them when the window there
+// accepts them. True: dropped; false: refused (the drag showed the no-drop pointer);
+// nothing: the client gave no answer.
+// With `asText` the items are offered as plain text instead.
+std::optional<bool> DropThroughX(POINT at, const std::vector<std::string>& uris,
+                                 bool asText = false);
+
+// The file:// URI under which a Unix file manager offers `path`, a file of this Wine machine.
+std::string FileUri(const std::filesystem::path& path);
 
 // A message box, seen from outside.
 namespace message_box {

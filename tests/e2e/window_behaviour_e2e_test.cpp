@@ -26,13 +26,19 @@ BYTE LayeredAlpha(HWND window) {
     return alpha;
 }
 
+enum class Button { Left, Right, Middle };
+
 // A person's drag with a real pointer: press at `from` (client pixels), move by `by`,
 // release. Returns once the release has been handled.
-void Drag(HWND window, POINT from, POINT by, bool rightButton) {
+void Drag(HWND window, POINT from, POINT by, Button button = Button::Left) {
     POINT start = from;
     ClientToScreen(window, &start);
-    const DWORD down = rightButton ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-    const DWORD up = rightButton ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    const DWORD down = button == Button::Right    ? MOUSEEVENTF_RIGHTDOWN
+                       : button == Button::Middle ? MOUSEEVENTF_MIDDLEDOWN
+                                                  : MOUSEEVENTF_LEFTDOWN;
+    const DWORD up = button == Button::Right    ? MOUSEEVENTF_RIGHTUP
+                     : button == Button::Middle ? MOUSEEVENTF_MIDDLEUP
+                                                : MOUSEEVENTF_LEFTUP;
     SetCursorPos(start.x, start.y);
     Sleep(200);
     mouse_event(down, 0, 0, 0, 0);
@@ -109,7 +115,7 @@ TEST_F(WindowBehaviourE2E, StoredLettersGiveLeftEdgeZeroAndUnreachablePlacesTheC
 struct DragCase {
     const char* what;
     POINT from;  // client pixels
-    bool rightButton;
+    Button button;
     bool moves;
 };
 
@@ -124,7 +130,17 @@ TEST_P(DragE2E, APressOnThePictureMovesTheWindowWithThePointer) {
     ASSERT_NE(main, nullptr);
     const POINT before = TopLeft(main);
 
-    Drag(main, c.from, {-120, -90}, c.rightButton);
+    Drag(main, c.from, {-120, -90}, c.button);
+
+    // The move ended with the release: the pointer moving on leaves the window where it is.
+    POINT pointer;
+    GetCursorPos(&pointer);
+    for (int step = 1; step <= 5; ++step) {
+        SetCursorPos(pointer.x + 16 * step, pointer.y + 12 * step);
+        mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+        Sleep(50);
+    }
+    Sleep(300);
 
     const POINT expected = c.moves ? POINT{before.x - 120, before.y - 90} : before;
     EXPECT_TRUE(WaitFor([&] {
@@ -134,13 +150,16 @@ TEST_P(DragE2E, APressOnThePictureMovesTheWindowWithThePointer) {
         << TopLeft(main).x << ", " << TopLeft(main).y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DragE2E,
-                         testing::Values(DragCase{"left_on_picture", {60, 220}, false, true},
-                                         DragCase{"right_on_picture", {60, 220}, true, true},
-                                         DragCase{"left_on_info_text", {150, 100}, false, true},
-                                         DragCase{"left_on_file_name", {40, 66}, false, true},
-                                         DragCase{"left_on_open", {376, 64}, false, false}),
-                         [](const auto& p) { return std::string(p.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DragE2E,
+    testing::Values(DragCase{"left_on_picture", {60, 220}, Button::Left, true},
+                    DragCase{"right_on_picture", {60, 220}, Button::Right, true},
+                    DragCase{"middle_on_picture", {60, 220}, Button::Middle, true},
+                    DragCase{"right_on_file_name", {40, 66}, Button::Right, true},
+                    DragCase{"left_on_info_text", {150, 100}, Button::Left, true},
+                    DragCase{"left_on_file_name", {40, 66}, Button::Left, true},
+                    DragCase{"left_on_open", {376, 64}, Button::Left, false}),
+    [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(WindowBehaviourE2E, CloseShowsTheAboutWindowAtTheCentreAndItsCloseEndsTheProgram) {
     Store("x", "1500");
@@ -161,7 +180,7 @@ TEST_F(WindowBehaviourE2E, CloseShowsTheAboutWindowAtTheCentreAndItsCloseEndsThe
     EXPECT_EQ(Stored("y"), "900");
 
     // Moved, closed, and reached again after a restart: it is where it was closed.
-    Drag(about, {60, 150}, {-200, -100}, false);
+    Drag(about, {60, 150}, {-200, -100});
     EXPECT_TRUE(WaitFor([&] { return TopLeft(about).x == 312 && TopLeft(about).y == 284; }));
     ClickAt(about, kCloseMark.x, kCloseMark.y);
     EXPECT_EQ(velmora.WaitForExit(), 0u);

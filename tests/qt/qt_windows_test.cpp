@@ -13,9 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "forms/form_qt.h"
 #include "forms/toolkit_qt.h"
@@ -25,6 +27,7 @@
 #include "ui/about_window.h"
 #include "ui/file_picker_qt.h"
 #include "ui/main_window.h"
+#include "window/api_qt.h"
 
 namespace {
 
@@ -77,6 +80,31 @@ void TypeAndOpen(QFileDialog* dialog, const std::filesystem::path& path) {
     static_cast<QDialog*>(dialog)->accept();  // what the Open button calls
 }
 
+// A file manager's drag through the X drag-and-drop protocol, by the same X client the Windows
+// program's end-to-end tests use: `items` (URIs, or with `asText` plain text) dragged to the
+// screen point `at` and dropped there if the window accepts them. True: dropped; false:
+// refused, the no-drop pointer; nothing: no answer. Events are handled while it runs.
+std::optional<bool> DropThroughX(QPoint at, const QStringList& items, bool asText = false) {
+    QProcess client;
+    QStringList arguments;
+    if (asText) arguments << QStringLiteral("--text");
+    arguments << QString::number(at.x()) << QString::number(at.y()) << items;
+    client.start(QStringLiteral(VELMORA_XDND_DROP), arguments);
+    if (!QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 20000)) {
+        client.kill();
+        client.waitForFinished();
+        return std::nullopt;
+    }
+    if (client.exitStatus() != QProcess::NormalExit) return std::nullopt;
+    if (client.exitCode() == 0) return true;
+    if (client.exitCode() == 1) return false;
+    return std::nullopt;
+}
+
+QString FileUri(const std::filesystem::path& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(QUrl::FullyEncoded);
+}
+
 QString FullReport() {
     QStringList lines;
     for (const FirmwareField& field : FirmwareFieldTable)
@@ -92,11 +120,12 @@ class QtWindowsTest : public QObject {
 private:
     struct Program {
         forms::QtToolkit toolkit;
+        QtWindowApi windowApi;
         IniSettingsStore settings;
         QtFilePicker picker;
         std::unique_ptr<AboutWindow> about;
-        MainWindow main{toolkit, settings, picker, [this] {
-                            about = std::make_unique<AboutWindow>(toolkit, settings);
+        MainWindow main{toolkit, windowApi, settings, picker, [this] {
+                            about = std::make_unique<AboutWindow>(toolkit, windowApi, settings);
                             about->Start();
                         }};
         QWidget* MainWidget() { return forms::WidgetOf(main.Form()); }
@@ -239,6 +268,134 @@ private slots:
         const QString ini = IniText();
         QVERIFY2(ini.contains(QStringLiteral("x=1500")) && ini.contains(QStringLiteral("y=900")),
                  qPrintable(ini));
+    }
+
+    // Files dropped from outside, through the X drag-and-drop protocol.
+    void theFirstDroppedFileOpensAsIfChosenInTheDialog_data() {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("name");
+        const QString name = QStringLiteral("STARSAT 4200.Bin");
+        QTest::newRow("on the picture") << QPoint(60, 220) << name;
+        QTest::newRow("on the file name") << QPoint(40, 66) << name;
+        QTest::newRow("on the report") << QPoint(150, 100) << name;
+        QTest::newRow("beyond ASCII") << QPoint(60, 220) << QString::fromUtf8("Ωmega 4200 ß.Bin");
+    }
+
+    void theFirstDroppedFileOpensAsIfChosenInTheDialog() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
+        QFETCH(QPoint, at);
+        QFETCH(QString, name);
+        TempFolder folder;
+        const auto image = folder.Write(name.toStdString(), SampleImage(982971));
+        const auto other = folder.Write("other.Bin", SampleImage(100000));
+        Program program;
+        program.main.Start();
+        QWidget* main = program.MainWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+
+        QCOMPARE(DropThroughX(main->mapToGlobal(at), {FileUri(image), FileUri(other)}),
+                 std::optional<bool>(true));
+        QTRY_COMPARE(Text(main, 101), name);
+        QTRY_COMPARE(Text(main, 102), FullReport());
+        QVERIFY(IniText().contains(QStringLiteral("[Path]\nopenfile=") +
+                                   QString::fromStdString(image.string())));
+
+        // The next dialog opens where the dropped file lies.
+        QString folderShown;
+        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+            folderShown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        ClickOpen(program);
+        QCOMPARE(folderShown, QString::fromStdString(folder.Path().string()));
+    }
+
+    void aDroppedShortImageShowsItsNameThenOneErrorBox() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
+        TempFolder folder;
+        const auto image = folder.Write("short.Bin", SampleImage(100000));
+        Program program;
+        program.main.Start();
+        QWidget* main = program.MainWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+
+        int boxes = 0;
+        QString text, nameWhileShown;
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            ++boxes;
+            text = box->text();
+            nameWhileShown = Text(main, 101);
+            box->accept();
+        });
+        QCOMPARE(DropThroughX(main->mapToGlobal(QPoint(60, 220)), {FileUri(image)}),
+                 std::optional<bool>(true));
+        QTRY_COMPARE(boxes, 1);
+        QCOMPARE(text,
+                 QStringLiteral("Offset 589728 is outside the image, which holds 100000 bytes."));
+        QCOMPARE(nameWhileShown, QStringLiteral("short.Bin"));
+        QTRY_COMPARE(Text(main, 102), QString::fromStdString(
+                                          SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
+                                          SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n"));
+        QTest::qWait(300);
+        QCOMPARE(boxes, 1);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void whileAnErrorBoxIsUpTheWindowTakesNoDrop() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
+        TempFolder folder;
+        const auto shortImage = folder.Write("short.Bin", SampleImage(100000));
+        const auto whole = folder.Write("STARSAT4200.Bin", SampleImage(982971));
+        Program program;
+        program.main.Start();
+        QWidget* main = program.MainWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        const QPoint onPicture = main->mapToGlobal(QPoint(60, 220));
+
+        int boxes = 0;
+        std::optional<bool> secondDrop;
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            ++boxes;
+            // The window takes no click while the box is up, and no drop either.
+            secondDrop = DropThroughX(onPicture, {FileUri(whole)});
+            box->accept();
+        });
+        QCOMPARE(DropThroughX(onPicture, {FileUri(shortImage)}), std::optional<bool>(true));
+        QTRY_COMPARE(boxes, 1);
+        QCOMPARE(secondDrop, std::optional<bool>(false));
+        QTest::qWait(300);
+        QCOMPARE(Text(main, 101), QStringLiteral("short.Bin"));
+        QCOMPARE(boxes, 1);
+        QVERIFY(IniText().contains(QStringLiteral("[Path]\nopenfile=") +
+                                   QString::fromStdString(shortImage.string())));
+    }
+
+    void onlyLocalFilesAreTakenAndTheAboutWindowTakesNone() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
+        TempFolder folder;
+        const auto image = folder.Write("STARSAT4200.Bin", SampleImage(982971));
+        Program program;
+        program.main.Start();
+        QWidget* main = program.MainWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        const QPoint onPicture = main->mapToGlobal(QPoint(60, 220));
+
+        // Text, and the address of a file elsewhere: the drag shows the no-drop pointer.
+        QCOMPARE(DropThroughX(onPicture, {QString::fromStdString(image.string())}, true),
+                 std::optional<bool>(false));
+        QCOMPARE(DropThroughX(onPicture, {QStringLiteral("https://example.com/STARSAT4200.Bin")}),
+                 std::optional<bool>(false));
+        QTest::qWait(200);
+        QCOMPARE(Text(main, 101), QStringLiteral("--"));
+        QVERIFY(!IniText().contains(QStringLiteral("openfile")));
+
+        QTest::mouseClick(main, Qt::LeftButton, {}, QPoint(416, 14));
+        QVERIFY(program.about);
+        QWidget* about = forms::WidgetOf(program.about->Form());
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        QCOMPARE(DropThroughX(about->mapToGlobal(QPoint(60, 150)), {FileUri(image)}),
+                 std::optional<bool>(false));
+        QVERIFY(!IniText().contains(QStringLiteral("openfile")));
     }
 
     // Under a bare X server (no window manager) the window follows the pointer itself.

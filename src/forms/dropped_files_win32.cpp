@@ -1,0 +1,37 @@
+#include "forms/dropped_files_win32.h"
+
+#include "common/wide_text_win32.h"
+
+namespace forms {
+
+namespace {
+
+bool IsFullPath(const std::wstring& path) {
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    const bool drive =
+        path.size() >= 3 &&
+        ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+        path[1] == L':' && separator(path[2]);
+    const bool share = path.size() >= 3 && separator(path[0]) && separator(path[1]);
+    return drive || share;
+}
+
+}  // namespace
+
+std::vector<std::string> TakeDroppedFiles(HDROP drop) {
+    constexpr UINT kCount = 0xFFFFFFFF;
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileW(drop, kCount, nullptr, 0);
+    for (UINT index = 0; index < count; ++index) {
+        // Wide paths, of any length: the length first, then the text with its terminator.
+        const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+        if (length == 0) continue;
+        std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, index, path.data(), length + 1));
+        if (IsFullPath(path)) paths.push_back(WideToUtf8(path));
+    }
+    DragFinish(drop);
+    return paths;
+}
+
+}  // namespace forms

@@ -1,0 +1,166 @@
+// Files dropped on Velmora.exe from outside, as a Unix file manager drops them: through the X
+// drag-and-drop protocol, which Wine turns into WM_DROPFILES.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+
+#include "common/wide_text_win32.h"
+#include "e2e_environment.h"
+#include "sample_image.h"
+#include "settings/registry_settings_store_win32.h"
+#include "temp_folder.h"
+#include "velmora_process.h"
+
+namespace {
+
+constexpr POINT kOpen{376, 64};
+constexpr POINT kCloseMark{416, 14};
+
+POINT OnScreen(HWND window, POINT client) {
+    ClientToScreen(window, &client);
+    return client;
+}
+
+std::wstring FullReport() {
+    std::wstring report;
+    for (const FirmwareField& field : FirmwareFieldTable)
+        report += (report.empty() ? L"" : L"\r\n") + Utf8ToWide(SampleFieldText(field));
+    return report;
+}
+
+class DropE2E : public testing::Test {
+protected:
+    void SetUp() override { ForgetSettings(); }
+
+    std::wstring Label1(HWND main) { return ChildText(main, 101); }
+    std::wstring Info(HWND main) { return ChildText(main, 102); }
+    std::string StoredFile() {
+        return RegistrySettingsStore().GetSetting("Velmora", "Path", "openfile", "<none>");
+    }
+    std::filesystem::path Write(const std::wstring& name, std::size_t length) {
+        const std::filesystem::path path = folder.Path() / name;
+        const std::vector<std::uint8_t> bytes = SampleImage(length);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    TempFolder folder;
+};
+
+struct DropPlace {
+    const char* what;
+    POINT at;  // client pixels
+    const wchar_t* name;
+};
+
+void PrintTo(const DropPlace& c, std::ostream* out) { *out << c.what; }
+
+class DropPlaceE2E : public DropE2E, public testing::WithParamInterface<DropPlace> {};
+
+TEST_P(DropPlaceE2E, TheFirstDroppedFileOpensAsIfChosenInTheDialog) {
+    const DropPlace& c = GetParam();
+    const auto image = Write(c.name, 982971);
+    const auto other = Write(L"other.Bin", 100000);
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+
+    EXPECT_EQ(DropThroughX(OnScreen(main, c.at), {FileUri(image), FileUri(other)}), true);
+
+    ASSERT_TRUE(WaitFor([&] { return Info(main) == FullReport(); })) << WideToUtf8(Info(main));
+    EXPECT_EQ(Label1(main), c.name);
+    EXPECT_FALSE(velmora.HasDialog(L"Velmora")) << "an error box for a whole image";
+    EXPECT_EQ(StoredFile(), WideToUtf8(image.wstring()));
+
+    // The dropped file is remembered: the next dialog opens in its folder.
+    ClickAt(main, kOpen.x, kOpen.y);
+    const HWND dialog = velmora.Dialog(L"Open File");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(open_dialog::CurrentFolderName(dialog), folder.Path().filename().wstring());
+    open_dialog::Cancel(dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, DropPlaceE2E,
+    testing::Values(DropPlace{"on_picture", {60, 220}, L"STARSAT4200.Bin"},
+                    DropPlace{"on_file_name", {40, 66}, L"STARSAT4200.Bin"},
+                    DropPlace{"on_report", {150, 100}, L"STARSAT4200.Bin"},
+                    DropPlace{"name_with_blanks", {60, 220}, L"STARSAT 4200 (copy).Bin"}),
+    [](const auto& p) { return std::string(p.param.what); });
+
+TEST_F(DropE2E, ADroppedShortImageShowsItsNameThenOneErrorBox) {
+    const auto image = Write(L"short.Bin", 100000);
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+
+    EXPECT_EQ(DropThroughX(OnScreen(main, {60, 220}), {FileUri(image)}), true);
+
+    const HWND box = velmora.Dialog(L"Velmora");
+    ASSERT_NE(box, nullptr) << "no error box";
+    EXPECT_EQ(message_box::Text(box),
+              L"Offset 589728 is outside the image, which holds 100000 bytes.");
+    EXPECT_EQ(message_box::ButtonCount(box), 1);
+    EXPECT_EQ(Label1(main), L"short.Bin");
+    message_box::PressOk(box);
+
+    const std::wstring expected =
+        Utf8ToWide(SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
+                   SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n");
+    ASSERT_TRUE(WaitFor([&] { return Info(main) == expected; })) << WideToUtf8(Info(main));
+    EXPECT_FALSE(velmora.HasDialog(L"Velmora")) << "more than one error box";
+    EXPECT_EQ(StoredFile(), WideToUtf8(image.wstring()));
+}
+
+TEST_F(DropE2E, WhileAnErrorBoxIsUpTheWindowTakesNoDrop) {
+    const auto shortImage = Write(L"short.Bin", 100000);
+    const auto whole = Write(L"STARSAT4200.Bin", 982971);
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(DropThroughX(OnScreen(main, {60, 220}), {FileUri(shortImage)}), true);
+    const HWND box = velmora.Dialog(L"Velmora");
+    ASSERT_NE(box, nullptr);
+
+    // The window takes no click while the box is up, and no drop either.
+    DropThroughX(OnScreen(main, {60, 220}), {FileUri(whole)});
+    Sleep(500);
+    EXPECT_EQ(Label1(main), L"short.Bin");
+    message_box::PressOk(box);
+    const std::wstring expected =
+        Utf8ToWide(SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
+                   SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n");
+    ASSERT_TRUE(WaitFor([&] { return Info(main) == expected; })) << WideToUtf8(Info(main));
+    Sleep(500);
+    EXPECT_EQ(Label1(main), L"short.Bin");
+    EXPECT_EQ(Info(main), expected);
+    EXPECT_EQ(StoredFile(), WideToUtf8(shortImage.wstring()));
+}
+
+TEST_F(DropE2E, OnlyLocalFilesAreTakenAndTheAboutWindowTakesNone) {
+    const auto image = Write(L"STARSAT4200.Bin", 982971);
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+
+    // A drag of text is refused: the drag shows the no-drop pointer.
+    EXPECT_EQ(DropThroughX(OnScreen(main, {60, 220}), {image.string()}, true), false);
+    // Wine offers a drag of remote addresses to the window as a drop of files, with names
+    // that are no paths (the system's own shell never offers them): nothing is opened.
+    DropThroughX(OnScreen(main, {60, 220}), {"https://example.com/STARSAT4200.Bin"});
+    Sleep(500);
+    EXPECT_EQ(Label1(main), L"--");
+    EXPECT_FALSE(velmora.HasDialog(L"Velmora"));
+    EXPECT_EQ(StoredFile(), "<none>");
+
+    ClickAt(main, kCloseMark.x, kCloseMark.y);
+    const HWND about = velmora.AboutWindow();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(DropThroughX(OnScreen(about, {60, 150}), {FileUri(image)}), false);
+    EXPECT_EQ(StoredFile(), "<none>");
+}
+
+}  // namespace
