@@ -10,7 +10,7 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     forms::Win32Toolkit toolkit(instance);
     RegistrySettingsStore settings;
-    Win32FilePicker picker(instance);
+    Win32FilePicker picker(instance, toolkit);
     Application application(toolkit, settings, picker);
     return application.Run();
 }
