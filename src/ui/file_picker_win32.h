@@ -11,7 +11,8 @@
 #include "ui/dialog.h"
 
 // Room, in characters with the terminator, that each name buffer gives the dialog: the
-// longest path Windows has, far beyond MAX_PATH.
+// longest path Windows has, far beyond MAX_PATH. (Wine's own dialog code fails on paths of
+// about 300 characters whatever the buffer; that limit is Wine's, not this program's.)
 inline constexpr std::size_t kOpenFileNameCapacity = 32768;
 
 // The text of the error box shown when the dialog reports a path longer than its buffer.
