@@ -1,6 +1,7 @@
 // Where a window reopens, from any two stored texts and any screen. Input: the stored left
 // and top texts, each ended by a zero byte, then little-endian 32-bit values: the fallback
 // point, the window's width and height, then four per monitor (left, top, width, height).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -23,11 +24,21 @@ std::string TakeText(const std::uint8_t*& data, std::size_t& size) {
     return text;
 }
 
-// In 64 bits: no rectangle of int coordinates can overflow here.
-bool Overlaps(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height,
-              const forms::TwipsRect& monitor) {
-    return left < monitor.left + std::int64_t{monitor.width} && monitor.left < left + width &&
-           top < monitor.top + std::int64_t{monitor.height} && monitor.top < top + height;
+// 48 x 48 pixels at 15 twips per pixel: what must show of a window for it to be kept.
+constexpr forms::TwipsPoint kGrip{720, 720};
+
+// In 64 bits: no rectangle of int coordinates can overflow here. Whether at least the grip
+// (or all of a window smaller than it) lies on `monitor`.
+bool ShowsEnough(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height,
+                 const forms::TwipsRect& monitor) {
+    const auto shown = [](std::int64_t start, std::int64_t extent, std::int64_t from,
+                          std::int64_t length) {
+        return std::min(start + extent, from + length) - std::max(start, from);
+    };
+    const std::int64_t needX = std::max<std::int64_t>(1, std::min<std::int64_t>(kGrip.x, width));
+    const std::int64_t needY = std::max<std::int64_t>(1, std::min<std::int64_t>(kGrip.y, height));
+    return shown(left, width, monitor.left, monitor.width) >= needX &&
+           shown(top, height, monitor.top, monitor.height) >= needY;
 }
 
 }  // namespace
@@ -44,17 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             TakeInt32(data, size)});
 
     const forms::TwipsPoint chosen =
-        ChooseWindowPosition(left, top, fallback, width, height, monitors);
+        ChooseWindowPosition(left, top, fallback, width, height, monitors, kGrip);
 
     bool shows = false;
     const bool nearby = std::fabs(left) <= 1e6 && std::fabs(top) <= 1e6;
     if (nearby)
         for (const forms::TwipsRect& monitor : monitors)
-            shows = shows || Overlaps(std::lround(left), std::lround(top), width, height, monitor);
+            shows =
+                shows || ShowsEnough(std::lround(left), std::lround(top), width, height, monitor);
     if (chosen == fallback) {
         // Also when the stored point happens to be the fallback.
         Require(!shows || (std::lround(left) == fallback.x && std::lround(top) == fallback.y),
-                "a window that would show on a monitor keeps its stored place");
+                "a window that would show enough on a monitor keeps its stored place");
         return 0;
     }
     // Anything but the fallback is the stored point, rounded, on some monitor.
@@ -65,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the stored point is used rounded to whole twips");
     bool onSomeMonitor = false;
     for (const forms::TwipsRect& monitor : monitors)
-        onSomeMonitor = onSomeMonitor || Overlaps(chosen.x, chosen.y, width, height, monitor);
-    Require(onSomeMonitor, "a stored point is used only where the window would show");
+        onSomeMonitor = onSomeMonitor || ShowsEnough(chosen.x, chosen.y, width, height, monitor);
+    Require(onSomeMonitor, "a stored point is used only where enough of the window would show");
     return 0;
 }

@@ -99,6 +99,21 @@ TEST_F(MainWindowTest, ASecondOpenReplacesBothLabels) {
                           SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n");
 }
 
+TEST_F(MainWindowTest, LineBreakBytesInAFieldKeepEveryTextOnItsLine) {
+    auto image = SampleImage(982971);
+    PutFieldBytes(image, FirmwareFieldTable[1], "MAIN\r\nB");
+    const auto path = folder.Write("broken.Bin", image);
+    picker.answers.push_back(OpenFileChoice{Utf8FromPath(path), "broken.Bin"});
+    ClickOpen();
+
+    std::string maincode = SampleFieldText(FirmwareFieldTable[1]);
+    maincode.replace(0, 7, "MAIN\u2591\u2591B");
+    EXPECT_EQ(Info(), SampleFieldText(FirmwareFieldTable[0]) + "\r\n" + maincode + "\r\n" +
+                          SampleFieldText(FirmwareFieldTable[2]) + "\r\n" +
+                          SampleFieldText(FirmwareFieldTable[3]) + "\r\n" +
+                          SampleFieldText(FirmwareFieldTable[4]));
+}
+
 struct FailingOpen {
     const char* what;
     long length;  // negative: no file at all

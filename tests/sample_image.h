@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "inspection/firmware_field_table.h"
@@ -28,4 +29,10 @@ inline std::string SampleFieldText(const FirmwareField& field) {
     std::string text = std::string(field.name) + " V1";
     text.resize(static_cast<std::size_t>(field.last - field.first + 1), ' ');
     return text;
+}
+
+// Writes `bytes` into the start of `field`'s window of `image`, which must hold the window.
+inline void PutFieldBytes(std::vector<std::uint8_t>& image, const FirmwareField& field,
+                          std::string_view bytes) {
+    std::copy(bytes.begin(), bytes.end(), image.begin() + field.first);
 }

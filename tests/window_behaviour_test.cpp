@@ -26,19 +26,32 @@ void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.what; }
 
 class Placement : public testing::TestWithParam<PlacementCase> {};
 
+// 48 x 48 pixels at 15 twips per pixel.
+constexpr forms::TwipsPoint kGrip{720, 720};
+
 TEST_P(Placement, UsesTheStoredPositionUnlessNobodyCouldSeeTheWindow) {
     // Two monitors: the primary 1024 x 768 and one to its left.
     const std::vector<forms::TwipsRect> monitors{{0, 0, 15360, 11520}, {-19200, 0, 19200, 14400}};
     const forms::TwipsPoint centre{7680, 5760};
     const PlacementCase& c = GetParam();
-    EXPECT_EQ(ChooseWindowPosition(c.left, c.top, centre, 6585, 3825, monitors), c.expected);
+    EXPECT_EQ(ChooseWindowPosition(c.left, c.top, centre, 6585, 3825, monitors, kGrip), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Placement,
     testing::Values(PlacementCase{"stored", 1500, 900, {1500, 900}},
                     PlacementCase{"left_monitor", -15000, 300, {-15000, 300}},
-                    PlacementCase{"partly_visible", 15000, 11000, {15000, 11000}},
+                    PlacementCase{"partly_visible", 14000, 10000, {14000, 10000}},
+                    // 14 x 4 pixels of the window left on the screen.
+                    PlacementCase{"sliver", 15150, 11460, {7680, 5760}},
+                    PlacementCase{"just_48_by_48", 14640, 10800, {14640, 10800}},
+                    PlacementCase{"47_wide", 14655, 10800, {7680, 5760}},
+                    PlacementCase{"47_high", 14640, 10815, {7680, 5760}},
+                    // Hanging off the top-left corner of the left monitor by all but 48 px.
+                    PlacementCase{"top_left_corner_48",
+                                  -19200 - 6585 + 720,
+                                  -3825 + 720,
+                                  {-19200 - 6585 + 720, -3825 + 720}},
                     PlacementCase{"just_off_the_right", 15360, 0, {7680, 5760}},
                     PlacementCase{"gone_monitor", 40000, 40000, {7680, 5760}},
                     PlacementCase{"above_everything", 0, -3825, {7680, 5760}},
@@ -53,10 +66,12 @@ TEST(Placement, EdgesPastTheEndOfTheIntRangeStillOverlap) {
     constexpr int kWidest = std::numeric_limits<int>::max();
     const forms::TwipsPoint centre{7680, 5760};
     const forms::TwipsPoint stored{1500, 900};
-    EXPECT_EQ(ChooseWindowPosition(1500, 900, centre, 6585, 3825, {{100, 0, kWidest, 11520}}),
-              stored);
-    EXPECT_EQ(ChooseWindowPosition(1500, 900, centre, kWidest, kWidest, {{0, 0, 15360, 11520}}),
-              stored);
+    EXPECT_EQ(
+        ChooseWindowPosition(1500, 900, centre, 6585, 3825, {{100, 0, kWidest, 11520}}, kGrip),
+        stored);
+    EXPECT_EQ(
+        ChooseWindowPosition(1500, 900, centre, kWidest, kWidest, {{0, 0, 15360, 11520}}, kGrip),
+        stored);
 }
 
 // --- Translucency -----------------------------------------------------------------------
@@ -127,6 +142,43 @@ TEST_F(WindowsTest, AnUnreachablePositionFallsBackToTheCentre) {
     Start();
     EXPECT_EQ(Main().position, (forms::TwipsPoint{7680, 5760}));
 }
+
+TEST_F(WindowsTest, ASliverLeftOnTheScreenReopensAtTheCentre) {
+    // 14 x 4 pixels of the main window on the 1024 x 768 screen.
+    settings.SaveSetting("Velmora", "formXY", "x", std::to_string((1024 - 14) * 15));
+    settings.SaveSetting("Velmora", "formXY", "y", std::to_string((768 - 4) * 15));
+    Start();
+    EXPECT_EQ(Main().position, (forms::TwipsPoint{7680, 5760}));
+}
+
+struct GripCase {
+    const char* what;
+    int shownPixels;  // of the window, each way, at the bottom-right corner of the screen
+    bool kept;
+};
+
+void PrintTo(const GripCase& c, std::ostream* out) { *out << c.what; }
+
+class GripAtHigherDpi : public WindowsTest, public testing::WithParamInterface<GripCase> {};
+
+TEST_P(GripAtHigherDpi, CountsTheGripInTheScreensPixels) {
+    // 120 dpi: 12 twips to the pixel.
+    toolkit.screen = {1024 * 12, 768 * 12, 12, 12};
+    toolkit.monitors = {{0, 0, 1024 * 12, 768 * 12}};
+    const forms::TwipsPoint stored{(1024 - GetParam().shownPixels) * 12,
+                                   (768 - GetParam().shownPixels) * 12};
+    settings.SaveSetting("Velmora", "formXY", "x", std::to_string(stored.x));
+    settings.SaveSetting("Velmora", "formXY", "y", std::to_string(stored.y));
+    Start();
+    const forms::TwipsPoint centre{1024 * 12 / 2, 768 * 12 / 2};
+    EXPECT_EQ(Main().position, GetParam().kept ? stored : centre);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GripAtHigherDpi,
+                         testing::Values(GripCase{"grip_of_48", 48, true},
+                                         GripCase{"grip_of_47", 47, false},
+                                         GripCase{"grip_of_100", 100, true}),
+                         [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(WindowsTest, APressWithAnyButtonOnThePictureStartsTheMove) {
     Start();

@@ -50,6 +50,10 @@ struct Label {
     TwipsRect bounds;
     LabelFit fit = LabelFit::Clip;
     std::string text;  // UTF-8
+    // Where, in twips from the form's left edge, every line must have ended; 0 for the form's
+    // right edge. A line that would run past it is drawn condensed, in the same font, just
+    // enough to end there; a line that fits is drawn as it is.
+    int lineEnd = 0;
 };
 
 struct Font {

@@ -54,17 +54,19 @@ QStringList Lines(const QString& text) {
 
 // A label that keeps QLabel's text for whoever reads it, and lays its lines out at a fixed
 // pitch: the em of the font, Lucida Console's line height, so a substitute font with more
-// leading still puts every line on the caption drawn for it.
+// leading still puts every line on the caption drawn for it. A line wider than `room` pixels
+// is drawn condensed horizontally, in the same font, just enough to end there.
 class PitchedLabel final : public QLabel {
 public:
-    PitchedLabel(const QString& text, int pitch, QWidget* parent)
-        : QLabel(text, parent), pitch_(pitch) {}
+    PitchedLabel(const QString& text, int pitch, int room, QWidget* parent)
+        : QLabel(text, parent), pitch_(pitch), room_(std::max(1, room)) {}
 
     QSize TextSize() const {
         const QFontMetrics metrics(font());
         int width = 0;
         const QStringList lines = Lines(text());
-        for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+        for (const QString& line : lines)
+            width = std::max(width, std::min(metrics.horizontalAdvance(line), room_));
         return {width, static_cast<int>(lines.size()) * pitch_};
     }
 
@@ -79,13 +81,19 @@ protected:
         int baseline =
             pitch_ * metrics.ascent() / std::max(1, metrics.ascent() + metrics.descent());
         for (const QString& line : Lines(text())) {
+            const int width = metrics.horizontalAdvance(line);
+            painter.save();
+            // Lines start at x = 0, so the squeeze leaves their start in place.
+            if (width > room_) painter.scale(static_cast<double>(room_) / width, 1.0);
             painter.drawText(0, baseline, line);
+            painter.restore();
             baseline += pitch_;
         }
     }
 
 private:
     int pitch_;
+    int room_;  // pixels from the label's left edge to where its lines must have ended
 };
 
 }  // namespace
@@ -146,8 +154,11 @@ QtForm::QtForm(QtToolkit& toolkit, const FormLayout& layout, FormEvents& events)
 
     for (const ImageArea& area : layout.areas)
         areas_.push_back({area.id, ToPixels(area.bounds), area.pointer});
+    const int clientWidth = ToPixelsX(layout.clientWidth);
     for (const Label& label : layout.labels) {
-        auto* widget = new PitchedLabel(QString::fromStdString(label.text), linePitch_, widget_);
+        const int lineEnd = label.lineEnd > 0 ? ToPixelsX(label.lineEnd) : clientWidth;
+        auto* widget = new PitchedLabel(QString::fromStdString(label.text), linePitch_,
+                                        lineEnd - ToPixels(label.bounds).x(), widget_);
         widget->setObjectName(QStringLiteral("label%1").arg(label.id));
         widget->setFont(font_);
         widget->setGeometry(ToPixels(label.bounds));

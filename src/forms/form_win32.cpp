@@ -16,6 +16,12 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"VelmoraForm";
 
+// The pictures are drawn pixel for pixel, and a skin's table is laid out at their scale:
+// 15 twips to the pixel, 96 dots per inch, whatever the screen's. Client size, areas, labels
+// and the label font follow the picture, so that captions, texts and hot areas always lie
+// where it shows them.
+constexpr int kPictureTwipsPerPixel = 15;
+
 int PictureResource(Picture picture) {
     switch (picture) {
         case Picture::MainBackground:
@@ -89,9 +95,9 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
 
     // The font's size is its em in pixels, and lines follow each other at that pitch, the
     // line height of Lucida Console; a substitute font with more leading then still puts
-    // every line where the picture expects it.
-    const int dpiY = 1440 / screen_.twipsPerPixelY;
-    linePitch_ = MulDiv(static_cast<int>(std::lround(layout.labelFont.points * 100)), dpiY, 7200);
+    // every line where the picture expects it. Points are taken at the picture's scale.
+    linePitch_ = MulDiv(static_cast<int>(std::lround(layout.labelFont.points * 100)),
+                        1440 / kPictureTwipsPerPixel, 7200);
     font_ = CreateFontW(-linePitch_, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                         FIXED_PITCH | FF_MODERN, Utf8ToWide(layout.labelFont.face).c_str());
@@ -99,8 +105,8 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
     // WS_POPUP: no frame, title bar or system menu. WS_EX_TOOLWINDOW: no taskbar button.
     CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, Utf8ToWide(layout.caption).c_str(),
                     WS_POPUP | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                    ToPixelsX(layout.clientWidth), ToPixelsY(layout.clientHeight), nullptr, nullptr,
-                    instance, this);
+                    ToLayoutPixels(layout.clientWidth), ToLayoutPixels(layout.clientHeight),
+                    nullptr, nullptr, instance, this);
     if (!window_) return;
     toolkit_.WindowCreated();
 
@@ -116,18 +122,20 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
     }
 
     for (const ImageArea& area : layout.areas)
-        areas_.push_back({area.id, ToPixels(area.bounds), area.pointer});
+        areas_.push_back({area.id, ToLayoutPixels(area.bounds), area.pointer});
     // A drop on a label reaches the form: the system hands it to the nearest window that
     // accepts files.
     if (layout.acceptsDroppedFiles) DragAcceptFiles(window_, TRUE);
 
+    clientWidth_ = ToLayoutPixels(layout.clientWidth);
     for (const Label& label : layout.labels) {
-        const RECT bounds = ToPixels(label.bounds);
+        const RECT bounds = ToLayoutPixels(label.bounds);
         const HWND labelWindow = CreateWindowExW(
             0, L"STATIC", Utf8ToWide(label.text).c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW,
             bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
             window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(label.id)), instance, nullptr);
-        labels_.push_back({label.id, label.fit, labelWindow});
+        labels_.push_back({label.id, label.fit, labelWindow,
+                           label.lineEnd > 0 ? ToLayoutPixels(label.lineEnd) : clientWidth_});
     }
 }
 
@@ -175,7 +183,7 @@ void Win32Form::SetLabelText(int label, const std::string& text) {
     SetWindowTextW(found->window, wide.c_str());
     if (found->fit == LabelFit::AutoSize) {
         const RECT before = RectInParent(found->window);
-        const SIZE size = MeasureText(wide);
+        const SIZE size = MeasureText(*found, wide);
         SetWindowPos(found->window, nullptr, 0, 0, size.cx, size.cy,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         // The picture shows again where a shrinking label was.
@@ -184,6 +192,8 @@ void Win32Form::SetLabelText(int label, const std::string& text) {
     InvalidateRect(found->window, nullptr, FALSE);
 }
 
+// Positions on the screen keep the screen's twips per pixel, so that a stored position means
+// the same place as it did before.
 TwipsRect Win32Form::Bounds() const {
     if (!window_) return {};
     RECT rect;
@@ -195,7 +205,8 @@ TwipsRect Win32Form::Bounds() const {
 
 void Win32Form::MoveTo(TwipsPoint topLeft) {
     if (!window_) return;
-    SetWindowPos(window_, nullptr, ToPixelsX(topLeft.x), ToPixelsY(topLeft.y), 0, 0,
+    SetWindowPos(window_, nullptr, ToScreenPixels(topLeft.x, screen_.twipsPerPixelX),
+                 ToScreenPixels(topLeft.y, screen_.twipsPerPixelY), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -326,8 +337,10 @@ void Win32Form::OnDrawItem(const DRAWITEMSTRUCT& item) {
     SetTextAlign(item.hDC, TA_LEFT | TA_BASELINE);
     int baseline = item.rcItem.top + MulDiv(linePitch_, metrics.tmAscent,
                                             std::max(1L, metrics.tmAscent + metrics.tmDescent));
+    const LabelWindow* label = FindLabel(static_cast<int>(item.CtlID));
+    const int room = label ? LineRoom(*label) : item.rcItem.right - item.rcItem.left;
     for (const std::wstring& line : SplitLines(WindowText(item.hwndItem))) {
-        TextOutW(item.hDC, item.rcItem.left, baseline, line.c_str(), static_cast<int>(line.size()));
+        DrawLine(item.hDC, {item.rcItem.left, baseline}, line, room);
         baseline += linePitch_;
     }
     SelectObject(item.hDC, previousFont);
@@ -373,33 +386,72 @@ void Win32Form::PaintBackground(HDC dc, const RECT& area, POINT origin) const {
     DeleteObject(brush);
 }
 
-SIZE Win32Form::MeasureText(const std::wstring& text) const {
+SIZE Win32Form::MeasureText(const LabelWindow& label, const std::wstring& text) const {
     const HDC dc = GetDC(window_);
     const HGDIOBJ previous = SelectObject(dc, font_);
     const std::vector<std::wstring> lines = SplitLines(text);
+    const LONG room = LineRoom(label);
     LONG width = 0;
     for (const std::wstring& line : lines) {
         SIZE size{};
         GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
-        width = std::max(width, size.cx);
+        // A longer line is drawn condensed to the room there is.
+        width = std::max(width, std::min(size.cx, room));
     }
     SelectObject(dc, previous);
     ReleaseDC(window_, dc);
     return {width, static_cast<LONG>(lines.size()) * linePitch_};
 }
 
-int Win32Form::ToPixelsX(int twips) const {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / screen_.twipsPerPixelX));
+// Pixels from the label's left edge to where its lines must have ended.
+int Win32Form::LineRoom(const LabelWindow& label) const {
+    return std::max(1, label.lineEnd - static_cast<int>(RectInParent(label.window).left));
 }
 
-int Win32Form::ToPixelsY(int twips) const {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / screen_.twipsPerPixelY));
+// Draws `line` with its baseline's left end at `at`, in the DC's font, condensed as little as
+// it takes to end within `room` pixels: the widest narrower cut of the same face that fits.
+void Win32Form::DrawLine(HDC dc, POINT at, const std::wstring& line, int room) const {
+    const int length = static_cast<int>(line.size());
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, line.c_str(), length, &extent);
+    if (extent.cx <= room) {
+        TextOutW(dc, at.x, at.y, line.c_str(), length);
+        return;
+    }
+    LOGFONTW face{};
+    GetObjectW(font_, sizeof face, &face);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    // Character widths scale with the font's average width: start from the proportion
+    // that would fit and narrow on until the measured line does.
+    face.lfWidth = std::max(1L, metrics.tmAveCharWidth * room / extent.cx);
+    const HGDIOBJ previous = GetCurrentObject(dc, OBJ_FONT);
+    for (;;) {
+        const HFONT condensed = CreateFontIndirectW(&face);
+        SelectObject(dc, condensed);
+        GetTextExtentPoint32W(dc, line.c_str(), length, &extent);
+        if (extent.cx <= room || face.lfWidth <= 1) {
+            TextOutW(dc, at.x, at.y, line.c_str(), length);
+            SelectObject(dc, previous);
+            DeleteObject(condensed);
+            return;
+        }
+        SelectObject(dc, previous);
+        DeleteObject(condensed);
+        --face.lfWidth;
+    }
 }
 
-RECT Win32Form::ToPixels(const TwipsRect& rect) const {
-    const int left = ToPixelsX(rect.left);
-    const int top = ToPixelsY(rect.top);
-    return {left, top, left + ToPixelsX(rect.width), top + ToPixelsY(rect.height)};
+int Win32Form::ToScreenPixels(int twips, int twipsPerPixel) {
+    return static_cast<int>(std::lround(static_cast<double>(twips) / twipsPerPixel));
+}
+
+int Win32Form::ToLayoutPixels(int twips) { return ToScreenPixels(twips, kPictureTwipsPerPixel); }
+
+RECT Win32Form::ToLayoutPixels(const TwipsRect& rect) {
+    const int left = ToLayoutPixels(rect.left);
+    const int top = ToLayoutPixels(rect.top);
+    return {left, top, left + ToLayoutPixels(rect.width), top + ToLayoutPixels(rect.height)};
 }
 
 HWND WindowHandle(const Form& form) { return dynamic_cast<const Win32Form&>(form).Handle(); }

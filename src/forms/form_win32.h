@@ -47,6 +47,7 @@ private:
         int id;
         LabelFit fit;
         HWND window;
+        int lineEnd;  // form pixels: where each line must have ended
     };
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -63,10 +64,14 @@ private:
     const PixelArea* AreaAt(POINT at) const;
     const LabelWindow* FindLabel(int id) const;
     void PaintBackground(HDC dc, const RECT& area, POINT origin) const;
-    SIZE MeasureText(const std::wstring& text) const;
-    int ToPixelsX(int twips) const;
-    int ToPixelsY(int twips) const;
-    RECT ToPixels(const TwipsRect& rect) const;
+    SIZE MeasureText(const LabelWindow& label, const std::wstring& text) const;
+    int LineRoom(const LabelWindow& label) const;
+    void DrawLine(HDC dc, POINT at, const std::wstring& line, int room) const;
+    // Screen positions: at the screen's own twips per pixel.
+    static int ToScreenPixels(int twips, int twipsPerPixel);
+    // The skin's size, areas and labels: at the picture's scale.
+    static int ToLayoutPixels(int twips);
+    static RECT ToLayoutPixels(const TwipsRect& rect);
 
     Win32Toolkit& toolkit_;
     FormEvents& events_;
@@ -76,7 +81,8 @@ private:
     SIZE backgroundSize_{};
     COLORREF fill_ = RGB(0, 0, 0);  // where the client reaches past the picture
     HFONT font_ = nullptr;
-    int linePitch_ = 0;  // pixels from one label line to the next
+    int linePitch_ = 0;    // pixels from one label line to the next
+    int clientWidth_ = 0;  // pixels
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::vector<PixelArea> areas_;

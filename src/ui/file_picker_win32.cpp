@@ -1,12 +1,12 @@
 #include "ui/file_picker_win32.h"
 
+#include <cderr.h>
+
 #include "common/wide_text_win32.h"
 #include "forms/form_win32.h"
+#include "settings/setting_names.h"
 
 namespace {
-
-// Room for 254 characters and the terminator.
-constexpr std::size_t kNameCapacity = 255;
 
 // The text of a buffer the dialog wrote, up to its terminator.
 std::wstring UpToTerminator(const std::wstring& buffer) {
@@ -16,13 +16,13 @@ std::wstring UpToTerminator(const std::wstring& buffer) {
 }  // namespace
 
 OPENFILENAMEW MakeOpenFileRecord(const OpenFileRequest& request, HWND owner, HINSTANCE instance,
-                                 OpenFileBuffers& buffers) {
+                                 OpenFileBuffers& buffers, std::size_t nameCapacity) {
     buffers.filter = Utf8ToWide(request.filter);
     buffers.initialFolder = Utf8ToWide(request.initialFolder);
     buffers.title = Utf8ToWide(request.title);
-    buffers.file.assign(kNameCapacity - 1, L' ');
-    buffers.file.resize(kNameCapacity, L'\0');
-    buffers.fileTitle = buffers.file;
+    // Empty: the dialog's name box starts blank, with nothing selected in it.
+    buffers.file.assign(nameCapacity, L'\0');
+    buffers.fileTitle.assign(nameCapacity, L'\0');
 
     OPENFILENAMEW record{};
     // The size that every Windows version since 95 and NT 4 accepts.
@@ -32,9 +32,9 @@ OPENFILENAMEW MakeOpenFileRecord(const OpenFileRequest& request, HWND owner, HIN
     record.lpstrFilter = buffers.filter.c_str();
     record.nFilterIndex = 0;
     record.lpstrFile = buffers.file.data();
-    record.nMaxFile = static_cast<DWORD>(kNameCapacity);
+    record.nMaxFile = static_cast<DWORD>(nameCapacity);
     record.lpstrFileTitle = buffers.fileTitle.data();
-    record.nMaxFileTitle = static_cast<DWORD>(kNameCapacity);
+    record.nMaxFileTitle = static_cast<DWORD>(nameCapacity);
     record.lpstrInitialDir = buffers.initialFolder.c_str();
     record.lpstrTitle = buffers.title.c_str();
     record.Flags = 0;
@@ -44,9 +44,15 @@ OPENFILENAMEW MakeOpenFileRecord(const OpenFileRequest& request, HWND owner, HIN
 std::optional<OpenFileChoice> Win32FilePicker::Pick(const OpenFileRequest& request) {
     OpenFileBuffers buffers;
     const HWND owner = request.owner ? forms::WindowHandle(*request.owner) : nullptr;
-    OPENFILENAMEW record = MakeOpenFileRecord(request, owner, instance_, buffers);
-    // A cancel and every failure, such as a path too long for the buffer, look the same.
-    if (!GetOpenFileNameW(&record)) return std::nullopt;
+    OPENFILENAMEW record = MakeOpenFileRecord(request, owner, instance_, buffers, nameCapacity_);
+    if (!GetOpenFileNameW(&record)) {
+        // The user chose a file, but its path does not fit: say so rather than act as if
+        // nothing had been chosen. Every other failure looks like a cancel.
+        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+            toolkit_.ShowErrorBox(request.owner, setting_names::kApplicationTitle,
+                                  kPathTooLongText);
+        return std::nullopt;
+    }
     return OpenFileChoice{WideToUtf8(UpToTerminator(buffers.file)),
                           WideToUtf8(UpToTerminator(buffers.fileTitle))};
 }

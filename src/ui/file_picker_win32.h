@@ -4,18 +4,34 @@
 // After windows.h, whose types it uses.
 #include <commdlg.h>
 
+#include <cstddef>
 #include <string>
 
+#include "forms/toolkit.h"
 #include "ui/dialog.h"
 
-// The system's open-file dialog, through GetOpenFileNameW.
+// Room, in characters with the terminator, that each name buffer gives the dialog: the
+// longest path Windows has, far beyond MAX_PATH. (Wine's own dialog code fails on paths of
+// about 300 characters whatever the buffer; that limit is Wine's, not this program's.)
+inline constexpr std::size_t kOpenFileNameCapacity = 32768;
+
+// The text of the error box shown when the dialog reports a path longer than its buffer.
+inline constexpr const char* kPathTooLongText =
+    "The path of the chosen file is too long to be opened.";
+
+// The system's open-file dialog, through GetOpenFileNameW. A choice that does not fit the
+// name buffers is not a cancel: it shows an error box through `toolkit`, then returns nothing.
 class Win32FilePicker final : public FilePicker {
 public:
-    explicit Win32FilePicker(HINSTANCE instance) : instance_(instance) {}
+    Win32FilePicker(HINSTANCE instance, forms::Toolkit& toolkit,
+                    std::size_t nameCapacity = kOpenFileNameCapacity)
+        : instance_(instance), toolkit_(toolkit), nameCapacity_(nameCapacity) {}
     std::optional<OpenFileChoice> Pick(const OpenFileRequest& request) override;
 
 private:
     HINSTANCE instance_;
+    forms::Toolkit& toolkit_;
+    std::size_t nameCapacity_;
 };
 
 // The buffers the dialog record points at; they must live as long as the record is used.
@@ -28,7 +44,8 @@ struct OpenFileBuffers {
 };
 
 // Fills the dialog record for `request`: the 76-byte form of the structure, owner and
-// instance, filter index 0, both name buffers 254 blanks with room for 255 characters, the
-// initial folder and title, no flags. Everything else is zero.
+// instance, filter index 0, both name buffers empty with room for `nameCapacity` characters
+// (the terminator included), the initial folder and title, no flags. Everything else is zero.
 OPENFILENAMEW MakeOpenFileRecord(const OpenFileRequest& request, HWND owner, HINSTANCE instance,
-                                 OpenFileBuffers& buffers);
+                                 OpenFileBuffers& buffers,
+                                 std::size_t nameCapacity = kOpenFileNameCapacity);

@@ -18,7 +18,8 @@ forms::FormLayout main_form::Layout() {
         {kImage1, {0, 0, 6555, 3795}, forms::Pointer::Arrow},
     };
     layout.labels = {
-        {kInfo, {2220, 1380, 165, 285}, forms::LabelFit::AutoSize, ""},
+        // A full-length field ends inside the picture's card, whose frame lies at x = 436.
+        {kInfo, {2220, 1380, 165, 285}, forms::LabelFit::AutoSize, "", kInfoLineEnd},
         {kLabel1, {300, 840, 4875, 315}, forms::LabelFit::Clip, "--"},
     };
     layout.acceptsDroppedFiles = true;

@@ -1,7 +1,6 @@
 #include "ui/main_window.h"
 
-#include "inspection/code_page.h"
-#include "inspection/firmware_report.h"
+#include "inspection/field_display.h"
 #include "inspection/inspect_firmware_image.h"
 #include "settings/setting_names.h"
 #include "ui/main_form.h"
@@ -80,8 +79,7 @@ void MainWindow::OpenImage(const std::string& path, const std::string& fileTitle
     // The name is in place before the inspection, so it shows while an error box is up.
     form_->SetLabelText(main_form::kLabel1, fileTitle);
     const FirmwareInfo info = InspectFirmwareImage(CurrentImagePath, host);
-    if (host.Current())
-        form_->SetLabelText(main_form::kInfo, DecodeCodePageText(FormatFirmwareInfo(info)));
+    if (host.Current()) form_->SetLabelText(main_form::kInfo, DisplayReportText(info));
 }
 
 void MainWindow::CloseCommand() {

@@ -12,7 +12,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     forms::Win32Toolkit toolkit(instance);
     Win32WindowApi windowApi;
     RegistrySettingsStore settings;
-    Win32FilePicker picker(instance);
+    Win32FilePicker picker(instance, toolkit);
     Application application(toolkit, windowApi, settings, picker);
     return application.Run();
 }

@@ -1,5 +1,6 @@
 #include "window/window_position.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -15,25 +16,40 @@ bool Usable(double coordinate) {
     return std::isfinite(coordinate) && std::fabs(coordinate) <= kFarthestCoordinate;
 }
 
-// In 64 bits: a monitor or window at the far end of the int range must not overflow its
-// right or bottom edge.
-bool Overlaps(const forms::TwipsRect& a, const forms::TwipsRect& b) {
-    const auto end = [](int start, int extent) { return std::int64_t{start} + extent; };
-    return a.left < end(b.left, b.width) && b.left < end(a.left, a.width) &&
-           a.top < end(b.top, b.height) && b.top < end(a.top, a.height);
+// How much of `a` lies on `b`, each way. In 64 bits: a monitor or window at the far end of
+// the int range must not overflow its right or bottom edge.
+struct Overlap {
+    std::int64_t width;
+    std::int64_t height;
+};
+
+Overlap OverlapOf(const forms::TwipsRect& a, const forms::TwipsRect& b) {
+    const auto span = [](int startA, int extentA, int startB, int extentB) {
+        const std::int64_t from = std::max<std::int64_t>(startA, startB);
+        const std::int64_t to =
+            std::min(std::int64_t{startA} + extentA, std::int64_t{startB} + extentB);
+        return std::max<std::int64_t>(0, to - from);
+    };
+    return {span(a.left, a.width, b.left, b.width), span(a.top, a.height, b.top, b.height)};
 }
 
 }  // namespace
 
 forms::TwipsPoint ChooseWindowPosition(double storedLeft, double storedTop,
                                        forms::TwipsPoint fallback, int width, int height,
-                                       const std::vector<forms::TwipsRect>& monitors) {
+                                       const std::vector<forms::TwipsRect>& monitors,
+                                       forms::TwipsPoint minimumVisible) {
     if (!Usable(storedLeft) || !Usable(storedTop)) return fallback;
     const forms::TwipsPoint stored{static_cast<int>(std::lround(storedLeft)),
                                    static_cast<int>(std::lround(storedTop))};
     const forms::TwipsRect window{stored.x, stored.y, width, height};
-    for (const forms::TwipsRect& monitor : monitors)
-        if (Overlaps(window, monitor)) return stored;
+    // A window smaller than the grip itself counts as visible when all of it shows.
+    const std::int64_t needWidth = std::max(1, std::min(minimumVisible.x, width));
+    const std::int64_t needHeight = std::max(1, std::min(minimumVisible.y, height));
+    for (const forms::TwipsRect& monitor : monitors) {
+        const Overlap shown = OverlapOf(window, monitor);
+        if (shown.width >= needWidth && shown.height >= needHeight) return stored;
+    }
     return fallback;
 }
 
@@ -49,8 +65,10 @@ void RestoreWindowPosition(forms::Form& form, const forms::Toolkit& toolkit,
     const double top = ParseLenientNumber(settings.GetSetting(kApplicationTitle, kWindowPositions,
                                                               keys.top, CoordinateText(centre.y)));
     const forms::TwipsRect bounds = form.Bounds();
-    form.MoveTo(
-        ChooseWindowPosition(left, top, centre, bounds.width, bounds.height, toolkit.Monitors()));
+    const forms::TwipsPoint grip{kMinimumVisiblePixels * screen.twipsPerPixelX,
+                                 kMinimumVisiblePixels * screen.twipsPerPixelY};
+    form.MoveTo(ChooseWindowPosition(left, top, centre, bounds.width, bounds.height,
+                                     toolkit.Monitors(), grip));
 }
 
 void SaveWindowPosition(const forms::Form& form, const forms::Toolkit& toolkit,

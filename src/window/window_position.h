@@ -13,16 +13,22 @@ struct PositionKeys {
     const char* top;
 };
 
-// The stored position when a window of `width` x `height` placed there would show on some monitor;
-// otherwise, and for a coordinate that is not a usable number at all, `fallback`. A window
-// that is only partly visible, or on a monitor left of or above the primary one, stays
-// where it was stored: only one that nobody could see or reach is moved.
+// How much of a window, each way, must lie on one monitor for a person to find and grab it.
+inline constexpr int kMinimumVisiblePixels = 48;
+
+// The stored position when at least `minimumVisible` (x wide, y high; all of a smaller
+// window) of a window of `width` x `height` placed there lies on one monitor; otherwise, and
+// for a coordinate that is not a usable number at all, `fallback`. A window that is mostly
+// visible, or on a monitor left of or above the primary one, stays where it was stored: only
+// one that nobody could see, or that shows as a sliver too thin to grab, is moved.
 forms::TwipsPoint ChooseWindowPosition(double storedLeft, double storedTop,
                                        forms::TwipsPoint fallback, int width, int height,
-                                       const std::vector<forms::TwipsRect>& monitors);
+                                       const std::vector<forms::TwipsRect>& monitors,
+                                       forms::TwipsPoint minimumVisible);
 
 // Places `form` from its stored position; the default puts its top-left corner at the centre
-// of the screen. Where the platform does not let programs place windows, neither step does
+// of the screen. At least kMinimumVisiblePixels of it each way, in the screen's pixels, must
+// lie on a monitor. Where the platform does not let programs place windows, neither step does
 // anything: a position it cannot know is not worth storing.
 void RestoreWindowPosition(forms::Form& form, const forms::Toolkit& toolkit,
                            const SettingsStore& settings, PositionKeys keys);

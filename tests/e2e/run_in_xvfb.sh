@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the end-to-end suite in a fresh Wine prefix on a fresh 1024 x 768 X screen, so that
-# every run starts like a first start on a new machine.
+# every run starts like a first start on a new machine. With VELMORA_E2E_DPI set, the prefix's
+# screen has that many dots per inch (LogPixels), as a user's display settings would give it.
 # Usage: run_in_xvfb.sh PREFIX E2E_EXE VELMORA_EXE [gtest arguments]
 set -euo pipefail
 prefix=$1 e2e=$2 velmora=$3
@@ -9,5 +10,9 @@ shift 3
 rm -rf "$prefix"
 export WINEPREFIX=$prefix
 exec xvfb-run -a -s "-screen 0 1024x768x24" \
-    bash -c 'wine "$0" "$@"; status=$?; wineserver -k 2>/dev/null || true; exit $status' \
+    bash -c 'if [[ -n ${VELMORA_E2E_DPI:-} ]]; then
+                 wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD \
+                     /d "$VELMORA_E2E_DPI" /f >/dev/null
+             fi
+             wine "$0" "$@"; status=$?; wineserver -k 2>/dev/null || true; exit $status' \
     "$e2e" "$velmora" "$@"

@@ -43,6 +43,8 @@ private:
 
 // A left click at client coordinates, posted as a person's press and release would arrive.
 void ClickAt(HWND window, int x, int y);
+// A left click with the real pointer: it moves there, then the button goes down and up.
+void PointerClickAt(HWND window, int x, int y);
 
 std::wstring WindowText(HWND window);
 std::wstring ChildText(HWND parent, int id);

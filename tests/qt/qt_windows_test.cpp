@@ -233,6 +233,59 @@ private slots:
         QCOMPARE(all, (QStringList{"README", "X.BIN", "x.Bin", "x.bin", "x.bin.bak"}));
     }
 
+    // Full-length fields, and fields with line-break bytes, each on its caption's line and
+    // inside the picture's card, which frames the texts up to x = 436.
+    void everyFieldStaysOnItsLineInsideTheCard() {
+        TempFolder folder;
+        auto bytes = SampleImage(982971);
+        QStringList expected;
+        for (const FirmwareField& field : FirmwareFieldTable) {
+            std::string text = std::string(field.name) + " V1.2.3 2012-11-20 ";
+            text.resize(static_cast<std::size_t>(field.last - field.first + 1), '#');
+            PutFieldBytes(bytes, field, text);
+            expected << QString::fromStdString(text);
+        }
+        PutFieldBytes(bytes, FirmwareFieldTable[1], "MAIN\r\nB");
+        expected[1].replace(0, 7, QStringLiteral("MAIN\u2591\u2591B"));
+        const auto image = folder.Write("full.Bin", bytes);
+        Program program;
+        program.main.Start();
+        WhenModal<QFileDialog>([&](QFileDialog* dialog) { TypeAndOpen(dialog, image); });
+        ClickOpen(program);
+        QCOMPARE(Text(program.MainWidget(), 102), expected.join(QStringLiteral("\r\n")));
+
+        // The label's font, or the monospaced face standing in for it, draws the placeholder.
+        auto* info = program.MainWidget()->findChild<QLabel*>(QStringLiteral("label102"));
+        QVERIFY(QFontMetrics(info->font()).inFontUcs4(0x2591));
+        QVERIFY(info->geometry().right() < 436);
+
+        const QImage shot = program.MainWidget()->grab().toImage();
+        if (const QByteArray folderForShots = qgetenv("VELMORA_QT_SHOTS");
+            !folderForShots.isEmpty())
+            shot.save(QString::fromLocal8Bit(folderForShots) + QStringLiteral("/qt-main.png"));
+        const auto ink = [&](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return c.red() < 96 && c.green() < 96 && c.blue() < 96;
+        };
+        // Right-most ink of rows [top, bottom) between the texts' start and the border at 438.
+        const auto rightmost = [&](int top, int bottom) {
+            for (int x = 437; x >= 148; --x)
+                for (int y = top; y < bottom; ++y)
+                    if (ink(x, y)) return x;
+            return -1;
+        };
+        for (int line = 0; line < 5; ++line) {
+            const int top = 92 + 19 * line;
+            const int right = rightmost(top, top + 19);
+            QVERIFY2(right > 396,
+                     qPrintable(QStringLiteral("line %1 ends at %2").arg(line).arg(right)));
+            QVERIFY2(right < 436,
+                     qPrintable(QStringLiteral("line %1 ends at %2").arg(line).arg(right)));
+        }
+        QCOMPARE(rightmost(81, 92), -1);
+        QCOMPARE(rightmost(92 + 5 * 19, 228), -1);
+    }
+
     void windowsCarryTheirOpacityAndCloseStoresPositions() {
         Program program;
         program.main.Start();

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "inspection/field_display.h"
+#include "inspection/field_text.h"
+#include "inspection/firmware_report.h"
+
+namespace {
+
+const std::string kMark(kControlBytePlaceholder);
+
+struct DisplayCase {
+    const char* what;
+    std::string field;
+    std::string shown;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* out) { *out << c.what; }
+
+class DisplayFieldTextCases : public testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DisplayFieldTextCases, ShowsEachControlByteAsOnePlaceholder) {
+    EXPECT_EQ(DisplayFieldText(GetParam().field), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayFieldTextCases,
+    testing::Values(DisplayCase{"printable_text_unchanged", "Maincode V1.2  ~", "Maincode V1.2  ~"},
+                    DisplayCase{"cr_lf_inside", "MAIN\r\nB", "MAIN" + kMark + kMark + "B"},
+                    DisplayCase{"lone_cr_and_lone_lf", "\rA\n", kMark + "A" + kMark},
+                    DisplayCase{"ends_of_the_control_range", std::string("\x01\x1F\x7F"),
+                                kMark + kMark + kMark},
+                    DisplayCase{"neighbours_of_the_range_kept", std::string(" \x20\x7E"), "  ~"},
+                    DisplayCase{"tab_and_escape", "a\tb\x1B", "a" + kMark + "b" + kMark},
+                    DisplayCase{"high_bytes_still_decoded", "caf\xE9\r\x80",
+                                "caf\u00E9" + kMark + "\u20AC"},
+                    DisplayCase{"empty", "", ""}),
+    [](const auto& p) { return std::string(p.param.what); });
+
+// Characters, not bytes: what a monospaced line is as wide as.
+std::size_t CodePoints(const std::string& utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+TEST(DisplayFieldText, AFieldOfControlBytesKeepsItsWidth) {
+    // Every byte from 0x01 to 0x7F, as a random image may hold them.
+    std::string field;
+    for (int byte = 0x01; byte <= 0x7F; ++byte) field += static_cast<char>(byte);
+    const std::string shown = DisplayFieldText(field);
+    EXPECT_EQ(CodePoints(shown), field.size());
+    EXPECT_EQ(shown.find_first_of("\r\n"), std::string::npos);
+}
+
+TEST(DisplayReportText, KeepsFiveLinesWhateverTheFieldsHold) {
+    const FirmwareInfo info{"BOOT\r\nA", "MAIN\nB", "CAS\rC", "", "USER\x01"};
+    const std::string shown = DisplayReportText(info);
+    EXPECT_EQ(shown, "BOOT" + kMark + kMark + "A\r\nMAIN" + kMark + "B\r\nCAS" + kMark +
+                         "C\r\n\r\nUSER" + kMark);
+    // The record and the report keep the bytes as the image holds them.
+    EXPECT_EQ(info.Bootloader, "BOOT\r\nA");
+    EXPECT_EQ(FormatFirmwareInfo(info), "BOOT\r\nA\r\nMAIN\nB\r\nCAS\rC\r\n\r\nUSER\x01");
+}
+
+TEST(DisplayReportText, OfAnEmptyRecordIsFourLineBreaks) {
+    EXPECT_EQ(DisplayReportText(FirmwareInfo{}), "\r\n\r\n\r\n\r\n");
+}
+
+}  // namespace
