@@ -6,6 +6,9 @@ Usage: velmora_info_test.py PROGRAM VERSION [--wine]
 """
 import json
 import os
+import pty
+import re
+import select
 import shutil
 import subprocess
 import sys
@@ -371,12 +374,63 @@ class VelmoraInfoWindows(Fixtures):
             shutil.rmtree(folder)
 
 
+    def test_on_a_console_every_script_shows_as_it_should(self):
+        # Wine gives a program whose standard handles are a terminal a real console, drawn
+        # on that terminal by its console host. Bytes written to a console are taken in its
+        # OEM code page, so only text written as UTF-16 shows these letters right.
+        name = "прошивка-αβγ.Bin"
+        self.write(name, sample_image(982971, counting_bytes(0x80)))
+        try:
+            screen = self.run_on_terminal(name)
+        finally:
+            os.remove(os.path.join(self.root, name))
+        lines = [line.rstrip(" ") for line in screen.split("\n")]
+        texts = expected_texts(sample_image(982971, counting_bytes(0x80)))
+        self.assertIn(name, lines)
+        self.assertIn(f"Bootloader : {without_controls(texts['Bootloader'])}".rstrip(" "), lines)
+        self.assertIn(f"Userdb     : {without_controls(texts['Userdb'])}".rstrip(" "), lines)
+
+    def run_on_terminal(self, *arguments):
+        """What the program draws on a terminal, without the console host's escape codes."""
+        main, terminal = pty.openpty()
+        process = subprocess.Popen(["wine", PROGRAM] + list(arguments), cwd=self.root,
+                                   stdin=terminal, stdout=terminal, stderr=terminal)
+        os.close(terminal)
+        drawn = b""
+        try:
+            while select.select([main], [], [], 60)[0]:
+                try:
+                    chunk = os.read(main, 65536)
+                except OSError:  # the terminal's other end has gone
+                    break
+                if not chunk:
+                    break
+                drawn += chunk
+        finally:
+            os.close(main)
+            self.assertEqual(process.wait(timeout=60), 0)
+        text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", drawn.decode("utf-8"))
+        return text.replace("\r", "")
+
+
 if __name__ == "__main__":
     PROGRAM, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
     WINE = "--wine" in sys.argv[3:]
     if WINE:
-        # One wineserver for every run, gone ten seconds after the last: a fresh one per run
-        # would cost seconds each.
-        # One that is already running for this prefix refuses to start, which is as good.
-        subprocess.run(["wineserver", "-p10"], check=False)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+        # One wineserver for every run, in this test's own prefix: a fresh one per run would
+        # cost seconds each. Stopped at the end, which touches no other prefix. One left over
+        # from an interrupted run refuses to start, and serves as well. The first start also
+        # starts Wine's own services, which live as long as the wineserver: they must not
+        # inherit the pipes of a run whose output the test waits for.
+        quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
+                 "stderr": subprocess.DEVNULL}
+        subprocess.run(["wineserver", "-p"], check=False, **quiet)
+        subprocess.run(["wine", PROGRAM, "--version"], check=True, timeout=300, **quiet)
+        try:
+            outcome = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+        finally:
+            subprocess.run(["wineserver", "-k"], check=False)
+            subprocess.run(["wineserver", "-w"], check=False)
+    else:
+        outcome = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    sys.exit(0 if outcome.wasSuccessful() else 1)
