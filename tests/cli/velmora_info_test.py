@@ -374,6 +374,17 @@ class VelmoraInfoWindows(Fixtures):
             shutil.rmtree(folder)
 
 
+    def test_devices_named_directly_are_refused_without_waiting(self):
+        run = self.run_program("--json", "NUL", "CON", "full.bin")
+        nul, con, image = run.records()
+        self.assertEqual(nul["error"],
+                         "This is not a regular file, so it cannot be read as a firmware image.")
+        # With no console attached the console cannot even be opened; either way, no wait.
+        self.assertTrue(con["error"])
+        self.assertEqual([nul["length"], con["length"]], [None, None])
+        self.assertIsNone(image["error"])
+        self.assertEqual(run.status, 1)
+
     def test_on_a_console_every_script_shows_as_it_should(self):
         # Wine gives a program whose standard handles are a terminal a real console, drawn
         # on that terminal by its console host. Bytes written to a console are taken in its
