@@ -251,6 +251,25 @@ class VelmoraInfo(Fixtures):
                          "Offset 32 is outside the image, which holds 13 bytes.")
         self.assertEqual(run.status, 1)
 
+    def test_an_image_of_2_gib_or_more_is_refused(self):
+        # Sparse, so they cost no disk.
+        for name, length in [("huge.bin", 1 << 31), ("huger.bin", (1 << 32) + 982971)]:
+            with open(os.path.join(self.root, name), "wb") as file:
+                file.truncate(length)
+        try:
+            run = self.run_program("--json", "huge.bin", "huger.bin", "exact.bin")
+        finally:
+            for name in ["huge.bin", "huger.bin"]:
+                os.remove(os.path.join(self.root, name))
+        huge, huger, exact = run.records()
+        for record in [huge, huger]:
+            self.assertIsNone(record["length"])
+            self.assertIsNone(record["Bootloader"])
+        self.assertTrue(huge["error"])
+        self.assertEqual(huger["error"], huge["error"])
+        self.assertIsNone(exact["error"])
+        self.assertEqual(run.status, 1)
+
     def test_exit_status_and_usage(self):
         cases = [
             (["full.bin"], 0, None),
