@@ -2,7 +2,7 @@
 """Runs the built velmora-info (or velmora-info.exe under Wine) over files made here, as a
 person or a script would, and checks what it prints, where, and its exit status.
 
-Usage: velmora_info_test.py PROGRAM VERSION [--wine]
+Usage: velmora_info_test.py PROGRAM VERSION [--wine OBJDUMP]
 """
 import json
 import os
@@ -18,6 +18,7 @@ import unittest
 PROGRAM = ""
 VERSION = ""
 WINE = False
+OBJDUMP = ""  # the cross toolchain's, for reading the Windows program's headers
 
 # Name, first and last offset (inclusive) of each field window.
 FIELDS = [
@@ -393,6 +394,15 @@ class VelmoraInfoWindows(Fixtures):
             shutil.rmtree(folder)
 
 
+    def test_a_console_program_that_needs_only_system_dlls(self):
+        headers = subprocess.run([OBJDUMP, "-p", PROGRAM], check=True,
+                                 capture_output=True).stdout.decode()
+        self.assertRegex(headers, r"Subsystem\s+00000003\s+\(Windows CUI\)")
+        self.assertIn("Magic\t\t\t010b\t(PE32)", headers)
+        needed = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}
+        self.assertIn("kernel32.dll", needed)
+        self.assertLessEqual(needed, {"kernel32.dll", "msvcrt.dll", "user32.dll"})
+
     def test_devices_named_directly_are_refused_without_waiting(self):
         run = self.run_program("--json", "NUL", "CON", "full.bin")
         nul, con, image = run.records()
@@ -445,7 +455,8 @@ class VelmoraInfoWindows(Fixtures):
 
 if __name__ == "__main__":
     PROGRAM, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
-    WINE = "--wine" in sys.argv[3:]
+    WINE = len(sys.argv) > 4 and sys.argv[3] == "--wine"
+    OBJDUMP = sys.argv[4] if WINE else ""
     if WINE:
         # One wineserver for every run, in this test's own prefix: a fresh one per run would
         # cost seconds each. Stopped at the end, which touches no other prefix. One left over
