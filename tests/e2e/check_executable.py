@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
 """Checks what Velmora.exe carries and needs, as the tools that list a PE file see it:
 its resources (type, id, language), the icon's and pointer's images, the version strings,
-the manifest, and that it imports nothing but DLLs every Windows system has."""
+the manifest, that it imports nothing but DLLs every Windows system has, and that it stays
+within the size a tool that does this little may take."""
+import os
 import re
 import struct
 import subprocess
 import sys
+
+# 512 KB: the program is a small window and a file read; what goes past this is library code
+# or art stored wastefully, not function.
+SIZE_LIMIT = 512 * 1024
 
 SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll",
                "msvcrt.dll", "user32.dll"}
@@ -30,6 +36,9 @@ def main(exe, objdump):
     def expect(condition, what):
         if not condition:
             failures.append(what)
+
+    exe_size = os.path.getsize(exe)
+    expect(exe_size <= SIZE_LIMIT, f"Velmora.exe is {exe_size:,} bytes, more than {SIZE_LIMIT:,}")
 
     found = resources(exe)
     wanted = {("24", "1", "1033"), ("14", "1", "1033"), ("16", "1", "1033"), ("12", "103", "1033"),
@@ -89,7 +98,8 @@ def main(exe, objdump):
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
-        print(f"Velmora.exe: {len(found)} resources and {len(imports)} system DLLs as expected")
+        print(f"Velmora.exe: {exe_size:,} bytes, {len(found)} resources and {len(imports)} system DLLs"
+              " as expected")
     return 1 if failures else 0
 
 
