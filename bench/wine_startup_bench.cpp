@@ -1,0 +1,245 @@
+// Times the start of a Windows program under Wine, as a whole process, to its first pixels on
+// the screen, and notes the process's peak memory; the same for a bare borderless window of
+// the same size; prints every run, the medians and both ratios.
+//
+//   velmora_wine_startup_bench [--runs N] [--settle-ms MS] PROGRAM.exe BARE.exe
+//
+// Runs inside an X server with nothing else on it (bench/wine_startup.sh provides one, a Wine
+// prefix and a persistent wineserver). Each run clears the root window to a colour neither
+// program paints, starts `wine EXE` in a process group of its own and polls one pixel inside
+// where the window appears until it leaves that colour: that is the start-up time. It then
+// waits MS milliseconds for the start to settle, sums the peak resident set (VmHWM) of every
+// process of the group, which is all of the program's own process however Wine execs its way
+// there, and ends the group. The shared wineserver and Wine's desktop process serve both
+// programs alike and are not counted for either. The two programs take turns, after one
+// uncounted start of each, so that a drift of the machine falls on both.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Where both windows first appear: their top-left corner at the centre of the screen, 439 x 255
+// pixels. The pixel watched lies well inside.
+constexpr int kWindowWidth = 439;
+constexpr int kWindowHeight = 255;
+// A colour that neither window paints anywhere.
+constexpr unsigned long kBackground = 0xff00ff;
+
+struct Options {
+    int runs = 10;
+    int settleMs = 1500;
+    std::string program;
+    std::string bare;
+};
+
+struct Sample {
+    double seconds = 0;
+    long peakKiB = 0;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "velmora_wine_startup_bench: %s\n", message.c_str());
+    std::exit(2);
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if ((argument == "--runs" || argument == "--settle-ms") && i + 1 < argc) {
+            const int value = std::atoi(argv[++i]);
+            if (value <= 0) Fail(argument + " needs a positive number");
+            (argument == "--runs" ? options.runs : options.settleMs) = value;
+        } else {
+            files.push_back(argument);
+        }
+    }
+    if (files.size() != 2)
+        Fail("usage: velmora_wine_startup_bench [--runs N] [--settle-ms MS] PROGRAM.exe BARE.exe");
+    options.program = files[0];
+    options.bare = files[1];
+    return options;
+}
+
+class WatchedScreen {
+public:
+    WatchedScreen() : display_(XOpenDisplay(nullptr)) {
+        if (!display_) Fail("cannot open the X display");
+        root_ = DefaultRootWindow(display_);
+        const int screen = DefaultScreen(display_);
+        x_ = DisplayWidth(display_, screen) / 2 + kWindowWidth / 2;
+        y_ = DisplayHeight(display_, screen) / 2 + kWindowHeight / 2;
+    }
+    ~WatchedScreen() { XCloseDisplay(display_); }
+    WatchedScreen(const WatchedScreen&) = delete;
+    WatchedScreen& operator=(const WatchedScreen&) = delete;
+
+    // A bare X server keeps the pixels of a window that has gone; painting the root over
+    // them gives every run the same empty screen. False if the pixel does not take the colour.
+    bool Clear() {
+        XSetWindowBackground(display_, root_, kBackground);
+        XClearWindow(display_, root_);
+        XSync(display_, False);
+        return Watched() == kBackground;
+    }
+
+    unsigned long Watched() {
+        XImage* image = XGetImage(display_, root_, x_, y_, 1, 1, AllPlanes, ZPixmap);
+        if (!image) Fail("cannot read the root window");
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+private:
+    Display* display_;
+    Window root_;
+    int x_ = 0;
+    int y_ = 0;
+};
+
+// The process ids of a process group, found through /proc.
+std::vector<pid_t> GroupMembers(pid_t group) {
+    std::vector<pid_t> members;
+    DIR* proc = opendir("/proc");
+    if (!proc) return members;
+    while (const dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // Fields after the command name, which sits in parentheses and may hold blanks:
+        // state, parent, process group.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(line.substr(close + 1));
+        char state = 0;
+        long parent = 0;
+        long pgrp = 0;
+        fields >> state >> parent >> pgrp;
+        if (pgrp == group && state != 'Z') members.push_back(pid);
+    }
+    closedir(proc);
+    return members;
+}
+
+long PeakKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+Sample Run(WatchedScreen& screen, const std::string& exe, int settleMs) {
+    for (int attempt = 0; !screen.Clear(); ++attempt) {
+        if (attempt == 100) Fail("the screen does not clear: is another window on it?");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    const Clock::time_point start = Clock::now();
+    const pid_t child = fork();
+    if (child < 0) Fail("fork failed");
+    if (child == 0) {
+        setpgid(0, 0);
+        execlp("wine", "wine", exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(child, child);
+
+    Sample sample;
+    while (screen.Watched() == kBackground) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) Fail(exe + " ended before it showed");
+        if (Clock::now() - start > std::chrono::seconds(60)) Fail(exe + " showed nothing in 60 s");
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    sample.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+    for (const pid_t pid : GroupMembers(child)) sample.peakKiB += PeakKiB(pid);
+
+    kill(-child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    for (int wait = 0; !GroupMembers(child).empty() && wait < 250; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return sample;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Series {
+    std::vector<double> seconds;
+    std::vector<double> peakMiB;
+    void Add(const Sample& sample) {
+        seconds.push_back(sample.seconds);
+        peakMiB.push_back(static_cast<double>(sample.peakKiB) / 1024.0);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+    WatchedScreen screen;
+
+    // One start of each that is not counted: the first start after the prefix came up reads
+    // files the later ones find cached.
+    Run(screen, options.bare, options.settleMs);
+    Run(screen, options.program, options.settleMs);
+
+    Series program;
+    Series bare;
+    std::printf("%-4s %-12s %12s %12s\n", "run", "program", "first pixel", "peak memory");
+    for (int run = 1; run <= options.runs; ++run) {
+        // Take turns, and let each program go first in every other pair.
+        const bool programFirst = run % 2 == 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool isProgram = (turn == 0) == programFirst;
+            const Sample sample =
+                Run(screen, isProgram ? options.program : options.bare, options.settleMs);
+            (isProgram ? program : bare).Add(sample);
+            std::printf("%-4d %-12s %9.1f ms %8.1f MiB\n", run, isProgram ? "program" : "bare",
+                        sample.seconds * 1000, static_cast<double>(sample.peakKiB) / 1024.0);
+            std::fflush(stdout);
+        }
+    }
+
+    const double programSeconds = Median(program.seconds);
+    const double bareSeconds = Median(bare.seconds);
+    const double programMiB = Median(program.peakMiB);
+    const double bareMiB = Median(bare.peakMiB);
+    std::printf("\nmedians of %d runs each\n", options.runs);
+    std::printf("  %-40s %9.1f ms %8.1f MiB\n", options.program.c_str(), programSeconds * 1000,
+                programMiB);
+    std::printf("  %-40s %9.1f ms %8.1f MiB\n", options.bare.c_str(), bareSeconds * 1000, bareMiB);
+    std::printf("time to first pixels: %.2fx the bare window (goal: at most 1.10x)\n",
+                programSeconds / bareSeconds);
+    std::printf("peak memory:          %.2fx the bare window (goal: at most 1.15x)\n",
+                programMiB / bareMiB);
+    return 0;
+}
