@@ -41,12 +41,29 @@ OPENFILENAMEW MakeOpenFileRecord(const OpenFileRequest& request, HWND owner, HIN
     return record;
 }
 
+Win32FilePicker::~Win32FilePicker() {
+    if (dialogLibrary_) FreeLibrary(dialogLibrary_);
+}
+
+Win32FilePicker::GetOpenFileNameFunction Win32FilePicker::DialogFunction() {
+    if (getOpenFileName_) return getOpenFileName_;
+    if (!dialogLibrary_) dialogLibrary_ = LoadLibraryW(L"comdlg32.dll");
+    if (!dialogLibrary_) return nullptr;
+    // GetProcAddress returns every function as one type; the library's header names the real
+    // one. The detour through void (*)() says that the cast is meant.
+    getOpenFileName_ = reinterpret_cast<GetOpenFileNameFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(dialogLibrary_, "GetOpenFileNameW")));
+    return getOpenFileName_;
+}
+
 std::optional<OpenFileChoice> Win32FilePicker::Pick(const OpenFileRequest& request) {
+    const GetOpenFileNameFunction getOpenFileName = DialogFunction();
+    if (!getOpenFileName) return std::nullopt;
     OpenFileBuffers buffers;
     const HWND owner = request.owner ? forms::WindowHandle(*request.owner) : nullptr;
     OPENFILENAMEW record = MakeOpenFileRecord(request, owner, instance_, buffers);
     // A cancel and every failure, such as a path too long for the buffer, look the same.
-    if (!GetOpenFileNameW(&record)) return std::nullopt;
+    if (!getOpenFileName(&record)) return std::nullopt;
     return OpenFileChoice{WideToUtf8(UpToTerminator(buffers.file)),
                           WideToUtf8(UpToTerminator(buffers.fileTitle))};
 }

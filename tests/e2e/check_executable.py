@@ -94,6 +94,9 @@ def main(exe, objdump):
 
     imports = {m.lower() for m in re.findall(r"DLL Name: (\S+)", run(objdump, "-p", exe).decode())}
     expect(imports and imports <= SYSTEM_DLLS, f"imports {sorted(imports - SYSTEM_DLLS)}")
+    # The dialog's library brings the shell's with it; it is loaded when the dialog first
+    # opens, so a start does not pay for it.
+    expect("comdlg32.dll" not in imports, "comdlg32.dll is loaded at start")
 
     for failure in failures:
         print("FAIL:", failure)
