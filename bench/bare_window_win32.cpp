@@ -3,7 +3,13 @@
 // window with no taskbar button, its top-left corner at the centre of the screen where
 // Velmora's main window first appears, painted with the class's plain brush. It runs until
 // it is closed or its process is ended.
+//
+// Started with --hold-desktop it shows nothing and only stays connected to Wine's desktop:
+// Wine ends its desktop process a while after the last program on it has gone, and the next
+// start would then pay for a new one.
 #include <windows.h>
+
+#include <cstring>
 
 namespace {
 
@@ -21,7 +27,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    const bool holdDesktop = std::strcmp(commandLine, "--hold-desktop") == 0;
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProc;
@@ -36,8 +43,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                         GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
                         kWidth, kHeight, nullptr, nullptr, instance, nullptr);
     if (!window) return 1;
-    ShowWindow(window, SW_SHOWNORMAL);
-    UpdateWindow(window);
+    if (!holdDesktop) {
+        ShowWindow(window, SW_SHOWNORMAL);
+        UpdateWindow(window);
+    }
 
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -31,4 +31,7 @@ mkdir -p "$WINEPREFIX"
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wineserver -p
 wine wineboot -i >/dev/null 2>&1
+# Keeps Wine's desktop process up between the starts, so that none of them starts it anew.
+wine "$bare" --hold-desktop &
+sleep 2
 "$client" "$@" "$program" "$bare"

@@ -8,11 +8,12 @@
 // prefix and a persistent wineserver). Each run clears the root window to a colour neither
 // program paints, starts `wine EXE` in a process group of its own and polls one pixel inside
 // where the window appears until it leaves that colour: that is the start-up time. It then
-// waits MS milliseconds for the start to settle, sums the peak resident set (VmHWM) of every
-// process of the group, which is all of the program's own process however Wine execs its way
-// there, and ends the group. The shared wineserver and Wine's desktop process serve both
-// programs alike and are not counted for either. The two programs take turns, after one
-// uncounted start of each, so that a drift of the machine falls on both.
+// waits MS milliseconds for the start to settle, sums the peak resident set (VmHWM) of the
+// group's processes that run the program (the program's own process, however Wine execs its
+// way there), and ends the group. The shared wineserver and Wine's desktop process serve both
+// programs alike and are counted for neither; the script keeps the desktop up throughout. The two
+// programs take turns, after one uncounted start of each, so that a drift of the machine falls on
+// both.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -117,15 +119,19 @@ private:
     int y_ = 0;
 };
 
-// The process ids of a process group, found through /proc.
-std::vector<pid_t> GroupMembers(pid_t group) {
+// The processes of a process group that run `exe`, found through /proc. Wine puts the
+// program's path on its command line, whichever loader it exec'd on the way; a helper Wine
+// might start in the same group, such as its desktop process, runs something else.
+std::vector<pid_t> ProgramProcesses(pid_t group, const std::string& exe) {
+    const std::string name = exe.substr(exe.find_last_of("/\\") + 1);
     std::vector<pid_t> members;
     DIR* proc = opendir("/proc");
     if (!proc) return members;
     while (const dirent* entry = readdir(proc)) {
         const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
         if (pid <= 0) continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        const std::string folder = "/proc/" + std::to_string(pid);
+        std::ifstream stat(folder + "/stat");
         std::string line;
         if (!std::getline(stat, line)) continue;
         // Fields after the command name, which sits in parentheses and may hold blanks:
@@ -137,11 +143,17 @@ std::vector<pid_t> GroupMembers(pid_t group) {
         long parent = 0;
         long pgrp = 0;
         fields >> state >> parent >> pgrp;
-        if (pgrp == group && state != 'Z') members.push_back(pid);
+        if (pgrp != group || state == 'Z') continue;
+        std::ifstream cmdline(folder + "/cmdline");
+        const std::string arguments((std::istreambuf_iterator<char>(cmdline)),
+                                    std::istreambuf_iterator<char>());
+        if (arguments.find(name) != std::string::npos) members.push_back(pid);
     }
     closedir(proc);
     return members;
 }
+
+bool GroupAlive(pid_t group) { return kill(-group, 0) == 0; }
 
 long PeakKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -177,11 +189,13 @@ Sample Run(WatchedScreen& screen, const std::string& exe, int settleMs) {
     sample.seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
-    for (const pid_t pid : GroupMembers(child)) sample.peakKiB += PeakKiB(pid);
+    const std::vector<pid_t> processes = ProgramProcesses(child, exe);
+    if (processes.empty()) Fail("no process of " + exe + " found");
+    for (const pid_t pid : processes) sample.peakKiB += PeakKiB(pid);
 
     kill(-child, SIGKILL);
     waitpid(child, nullptr, 0);
-    for (int wait = 0; !GroupMembers(child).empty() && wait < 250; ++wait)
+    for (int wait = 0; GroupAlive(child) && wait < 250; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return sample;
 }
