@@ -4,9 +4,11 @@
 // Velmora's main window first appears, painted with the class's plain brush. It runs until
 // it is closed or its process is ended.
 //
-// Started with --hold-desktop it shows nothing and only stays connected to Wine's desktop:
-// Wine ends its desktop process a while after the last program on it has gone, and the next
-// start would then pay for a new one.
+// Started with --common-controls it first loads the common controls library and calls
+// InitCommonControls, as Velmora's main window must before it loads: that start shows what
+// the library alone costs. Started with --hold-desktop it shows nothing and only stays connected to
+// Wine's desktop: Wine ends its desktop process a while after the last program on it has gone, and
+// the next start would then pay for a new one.
 #include <windows.h>
 
 #include <cstring>
@@ -29,6 +31,14 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     const bool holdDesktop = std::strcmp(commandLine, "--hold-desktop") == 0;
+    if (std::strcmp(commandLine, "--common-controls") == 0) {
+        // Loaded by name, so that the other starts do not import it.
+        const HMODULE library = LoadLibraryW(L"comctl32.dll");
+        const auto initCommonControls = reinterpret_cast<void(WINAPI*)()>(
+            reinterpret_cast<void (*)()>(GetProcAddress(library, "InitCommonControls")));
+        if (!initCommonControls) return 1;
+        initCommonControls();
+    }
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProc;

@@ -1,6 +1,7 @@
 // Times the start of a Windows program under Wine, as a whole process, to its first pixels on
 // the screen, and notes the process's peak memory; the same for a bare borderless window of
-// the same size; prints every run, the medians and both ratios.
+// the same size, with and without the common controls library loaded; prints every run, the
+// medians and both ratios.
 //
 //   velmora_wine_startup_bench [--runs N] [--settle-ms MS] PROGRAM.exe BARE.exe
 //
@@ -10,10 +11,10 @@
 // where the window appears until it leaves that colour: that is the start-up time. It then
 // waits MS milliseconds for the start to settle, sums the peak resident set (VmHWM) of the
 // group's processes that run the program (the program's own process, however Wine execs its
-// way there), and ends the group. The shared wineserver and Wine's desktop process serve both
-// programs alike and are counted for neither; the script keeps the desktop up throughout. The two
-// programs take turns, after one uncounted start of each, so that a drift of the machine falls on
-// both.
+// way there), and ends the group. The shared wineserver and Wine's desktop process serve
+// every program alike and are counted for none; the script keeps the desktop up throughout.
+// The programs take turns, after one uncounted start of each, so that a drift of the machine
+// falls on all of them.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
@@ -163,7 +164,15 @@ long PeakKiB(pid_t pid) {
     return 0;
 }
 
-Sample Run(WatchedScreen& screen, const std::string& exe, int settleMs) {
+// One program to start: its file and the one argument it may take.
+struct Contestant {
+    std::string label;
+    std::string exe;
+    std::string argument;
+};
+
+Sample Run(WatchedScreen& screen, const Contestant& contestant, int settleMs) {
+    const std::string& exe = contestant.exe;
     for (int attempt = 0; !screen.Clear(); ++attempt) {
         if (attempt == 100) Fail("the screen does not clear: is another window on it?");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -174,7 +183,11 @@ Sample Run(WatchedScreen& screen, const std::string& exe, int settleMs) {
     if (child < 0) Fail("fork failed");
     if (child == 0) {
         setpgid(0, 0);
-        execlp("wine", "wine", exe.c_str(), static_cast<char*>(nullptr));
+        if (contestant.argument.empty())
+            execlp("wine", "wine", exe.c_str(), static_cast<char*>(nullptr));
+        else
+            execlp("wine", "wine", exe.c_str(), contestant.argument.c_str(),
+                   static_cast<char*>(nullptr));
         _exit(127);
     }
     setpgid(child, child);
@@ -221,39 +234,50 @@ int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
     WatchedScreen screen;
 
+    // The program, the floor the goals are set against, and that floor plus the one library
+    // the program must load before its window shows (its common controls): the last shows how
+    // much of the distance to the floor the program cannot help.
+    const std::vector<Contestant> contestants = {
+        {"program", options.program, ""},
+        {"bare", options.bare, ""},
+        {"bare+comctl", options.bare, "--common-controls"},
+    };
+    std::vector<Series> series(contestants.size());
+
     // One start of each that is not counted: the first start after the prefix came up reads
     // files the later ones find cached.
-    Run(screen, options.bare, options.settleMs);
-    Run(screen, options.program, options.settleMs);
+    for (const Contestant& contestant : contestants) Run(screen, contestant, options.settleMs);
 
-    Series program;
-    Series bare;
     std::printf("%-4s %-12s %12s %12s\n", "run", "program", "first pixel", "peak memory");
     for (int run = 1; run <= options.runs; ++run) {
-        // Take turns, and let each program go first in every other pair.
-        const bool programFirst = run % 2 == 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool isProgram = (turn == 0) == programFirst;
-            const Sample sample =
-                Run(screen, isProgram ? options.program : options.bare, options.settleMs);
-            (isProgram ? program : bare).Add(sample);
-            std::printf("%-4d %-12s %9.1f ms %8.1f MiB\n", run, isProgram ? "program" : "bare",
+        // Take turns, each run starting with the next one, so that none is always first.
+        for (std::size_t turn = 0; turn < contestants.size(); ++turn) {
+            const std::size_t which = (static_cast<std::size_t>(run) + turn) % contestants.size();
+            const Sample sample = Run(screen, contestants[which], options.settleMs);
+            series[which].Add(sample);
+            std::printf("%-4d %-12s %9.1f ms %8.1f MiB\n", run, contestants[which].label.c_str(),
                         sample.seconds * 1000, static_cast<double>(sample.peakKiB) / 1024.0);
             std::fflush(stdout);
         }
     }
 
-    const double programSeconds = Median(program.seconds);
-    const double bareSeconds = Median(bare.seconds);
-    const double programMiB = Median(program.peakMiB);
-    const double bareMiB = Median(bare.peakMiB);
     std::printf("\nmedians of %d runs each\n", options.runs);
-    std::printf("  %-40s %9.1f ms %8.1f MiB\n", options.program.c_str(), programSeconds * 1000,
-                programMiB);
-    std::printf("  %-40s %9.1f ms %8.1f MiB\n", options.bare.c_str(), bareSeconds * 1000, bareMiB);
-    std::printf("time to first pixels: %.2fx the bare window (goal: at most 1.10x)\n",
-                programSeconds / bareSeconds);
-    std::printf("peak memory:          %.2fx the bare window (goal: at most 1.15x)\n",
-                programMiB / bareMiB);
+    std::vector<double> seconds;
+    std::vector<double> mebibytes;
+    for (std::size_t i = 0; i < contestants.size(); ++i) {
+        seconds.push_back(Median(series[i].seconds));
+        mebibytes.push_back(Median(series[i].peakMiB));
+        std::printf("  %-12s %9.1f ms %8.1f MiB  %s %s\n", contestants[i].label.c_str(),
+                    seconds[i] * 1000, mebibytes[i], contestants[i].exe.c_str(),
+                    contestants[i].argument.c_str());
+    }
+    std::printf(
+        "time to first pixels: %.2fx the bare window (goal: at most 1.10x); "
+        "bare+comctl %.2fx\n",
+        seconds[0] / seconds[1], seconds[2] / seconds[1]);
+    std::printf(
+        "peak memory:          %.2fx the bare window (goal: at most 1.15x); "
+        "bare+comctl %.2fx\n",
+        mebibytes[0] / mebibytes[1], mebibytes[2] / mebibytes[1]);
     return 0;
 }
