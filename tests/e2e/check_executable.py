@@ -30,15 +30,18 @@ def raw(exe, kind, name):
     return run("wrestool", "-x", "--raw", f"--type={kind}", f"--name={name}", exe)
 
 
-def main(exe, objdump):
+def main(exe, objdump, config="Release"):
     failures = []
 
     def expect(condition, what):
         if not condition:
             failures.append(what)
 
+    # The limit is the shipped build's; a debug build keeps its symbols.
     exe_size = os.path.getsize(exe)
-    expect(exe_size <= SIZE_LIMIT, f"Velmora.exe is {exe_size:,} bytes, more than {SIZE_LIMIT:,}")
+    if config == "Release":
+        expect(exe_size <= SIZE_LIMIT,
+               f"Velmora.exe is {exe_size:,} bytes, more than {SIZE_LIMIT:,}")
 
     found = resources(exe)
     wanted = {("24", "1", "1033"), ("14", "1", "1033"), ("16", "1", "1033"), ("12", "103", "1033"),
@@ -107,4 +110,4 @@ def main(exe, objdump):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(*sys.argv[1:4]))
