@@ -4,7 +4,7 @@
   pixmap SRC[,K=#rgb] OUT.pam  render ASCII art to an RGBA PAM image
   cursor OUT.cur SRC[,K=#rgb]  build a cursor file from ASCII art sources
   split ICO OUTDIR             cut an .ico into per-image resources + group
-  check-bmp FILE W H           insist on a plain 24-bit bottom-up BMP
+  check-bmp FILE W H           insist on an 8-bit RLE8 bottom-up BMP
   check-cur FILE               list a cursor and insist on its layout
 
 Everything written is read back and validated: a wrong size, depth or
@@ -340,12 +340,52 @@ def check_group(outdir):
 
 # ---------------------------------------------------------------------------
 
+def decode_rle8(data, width, height, colours):
+    """Walk a BI_RLE8 stream; fail unless it paints exactly WIDTH x HEIGHT
+    pixels, each with a palette index below COLOURS, and then ends."""
+    x = y = at = 0
+    painted = 0
+
+    def paint(index):
+        nonlocal x, painted
+        if index >= colours:
+            fail("palette index %d of %d colours" % (index, colours))
+        if x >= width or y >= height:
+            fail("run past the edge of the picture at %d,%d" % (x, y))
+        x += 1
+        painted += 1
+
+    while True:
+        if at + 2 > len(data):
+            fail("RLE8 stream ends without an end-of-bitmap mark")
+        count, value = data[at], data[at + 1]
+        at += 2
+        if count:
+            for _ in range(count):
+                paint(value)
+        elif value == 0:                 # end of line
+            if x != width:
+                fail("row %d holds %d pixels, not %d" % (y, x, width))
+            x, y = 0, y + 1
+        elif value == 1:                 # end of bitmap
+            break
+        elif value == 2:                 # delta: leaves pixels unpainted
+            fail("RLE8 delta at row %d: every pixel must be painted" % y)
+        else:                            # literal run, padded to a word
+            for index in data[at:at + value]:
+                paint(index)
+            at += value + (value & 1)
+    if (y, painted) != (height, width * height) or at != len(data):
+        fail("RLE8 stream paints %d of %d pixels" % (painted, width * height))
+
+
 def cmd_check_bmp(path, width, height):
     width, height = int(width), int(height)
     data = Path(path).read_bytes()
     magic, fsize, _, offset = struct.unpack_from("<2sIII", data, 0)
-    hsize, w, h, planes, bpp, comp, isize = struct.unpack_from("<IiiHHII", data, 14)
-    stride = row_bytes(width, 24)
+    hsize, w, h, planes, bpp, comp, isize, _, _, used = struct.unpack_from(
+        "<IiiHHIIiiI", data, 14)
+    colours = used
     problems = []
     if magic != b"BM" or fsize != len(data):
         problems.append("not a complete BMP")
@@ -354,13 +394,17 @@ def cmd_check_bmp(path, width, height):
     if (w, h) != (width, height):
         problems.append("%dx%d, expected %dx%d (positive height = bottom-up)"
                         % (w, h, width, height))
-    if (planes, bpp, comp) != (1, 24, 0):
+    if (planes, bpp, comp) != (1, 8, 1):
         problems.append("planes %d, %d bpp, compression %d" % (planes, bpp, comp))
-    if offset != 54 or len(data) != 54 + stride * height:
-        problems.append("pixel data does not follow the header directly")
+    # A compressed bitmap must state its palette's size: some display
+    # drivers read a zero there as the RLE data starting at once.
+    if not 0 < colours <= 256 or offset != 54 + 4 * colours or isize != len(data) - offset:
+        problems.append("palette and pixel data do not follow the header directly")
     if problems:
         fail("%s: %s" % (path, "; ".join(problems)))
-    print("  %s: %dx%d, 24 bpp BI_RGB, bottom-up" % (path, w, h))
+    decode_rle8(data[offset:], width, height, colours)
+    print("  %s: %dx%d, 8 bpp BI_RLE8, %d colours, %d bytes"
+          % (path, w, h, colours, len(data)))
 
 
 COMMANDS = {

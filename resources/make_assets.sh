@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates Velmora's binary artwork from the sources in art/:
 #
-#   main.bmp, about.bmp          window backgrounds (24-bit BMP, bottom-up)
+#   main.bmp, about.bmp          window backgrounds (8-bit BMP with a palette,
+#                                RLE8, bottom-up)
 #   velmora.ico                  application icon, ten images
 #   icon/300NN.ico-image         the same ten images, one file per resource id
 #   icon/group.bin               RT_GROUP_ICON directory for them
@@ -203,7 +204,13 @@ render_window() {
     -font "$BOLD" -pointsize 13 -fill white -annotate +29+19 "$title" \
     -draw "$(mvg "$body" "${MVG_VARS[@]}")" \
     "$@" \
-    -type TrueColor "BMP3:$out"
+    "PNG24:$WORK/${out##*/}.png"
+  # 256 colours of the picture's own, picked without dithering: the gradients are
+  # gentle enough that neighbours share a colour for runs of several pixels, so
+  # no band shows and run-length compression keeps each picture small. Every
+  # Windows version draws such a bitmap with no help.
+  "$CONVERT" "$WORK/${out##*/}.png" +dither -colors 256 -type Palette \
+    -compress RLE "BMP3:$out"
   "$PY" "$HERE/make_assets.py" check-bmp "$out" 440 "$height"
 }
 

@@ -6,7 +6,7 @@
 #include "ui/dialog.h"
 #include "ui/file_filter.h"
 #include "ui/main_form.h"
-#include "ui/utf8_path.h"
+#include "utf8_path.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "temp_folder.h"
 #include "ui/application.h"
 #include "ui/main_form.h"
-#include "ui/utf8_path.h"
+#include "utf8_path.h"
 
 namespace {
 

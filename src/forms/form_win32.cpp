@@ -76,9 +76,10 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
     : toolkit_(toolkit), events_(events), screen_(toolkit.Screen()) {
     const HINSTANCE instance = toolkit.Instance();
 
-    background_ = static_cast<HBITMAP>(
-        LoadImageW(instance, MAKEINTRESOURCEW(PictureResource(layout.background)), IMAGE_BITMAP, 0,
-                   0, LR_CREATEDIBSECTION));
+    // The pictures are stored run-length compressed, which a DIB section cannot hold: the
+    // system expands them into a bitmap of the screen's own format, as every version can.
+    background_ = static_cast<HBITMAP>(LoadImageW(
+        instance, MAKEINTRESOURCEW(PictureResource(layout.background)), IMAGE_BITMAP, 0, 0, 0));
     if (background_) {
         BITMAP bitmap{};
         GetObjectW(background_, sizeof bitmap, &bitmap);

@@ -2,8 +2,7 @@
 
 #include <commctrl.h>
 
-#include <filesystem>
-
+#include "common/folder_path.h"
 #include "common/wide_text_win32.h"
 #include "forms/form_win32.h"
 #include "resource_ids.h"
@@ -81,7 +80,7 @@ std::string Win32Toolkit::ProgramFolder() const {
     std::wstring path(32768, L'\0');
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     path.resize(length);
-    return WideToUtf8(std::filesystem::path(path).parent_path().wstring());
+    return FolderOf(WideToUtf8(path));
 }
 
 int Win32Toolkit::Run() {

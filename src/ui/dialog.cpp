@@ -1,20 +1,15 @@
 #include "ui/dialog.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "common/folder_path.h"
 #include "settings/setting_names.h"
-#include "ui/utf8_path.h"
 
 using namespace std::string_literals;
 
 std::string DefaultFileFilter() { return "Firmware (*.Bin)\0*.Bin\0All Files (*.*)\0*.*\0\0"s; }
 
 std::string FolderToOpenIn(const std::string& remembered) {
-    const std::filesystem::path path = PathFromUtf8(remembered);
-    std::error_code error;
-    if (remembered.empty() || std::filesystem::is_directory(path, error)) return remembered;
-    return Utf8FromPath(path.parent_path());
+    if (remembered.empty() || IsFolder(remembered)) return remembered;
+    return FolderOf(remembered);
 }
 
 namespace {

@@ -41,14 +41,44 @@ OPENFILENAMEW MakeOpenFileRecord(const OpenFileRequest& request, HWND owner, HIN
     return record;
 }
 
+Win32FilePicker::~Win32FilePicker() {
+    if (module_) FreeLibrary(module_);
+}
+
+namespace {
+
+// GetProcAddress returns every function as one type; the library's header names the real one.
+// The detour through void (*)() says that the cast is meant.
+template <typename Function>
+Function LibraryFunction(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+}  // namespace
+
+const Win32FilePicker::DialogLibrary* Win32FilePicker::Library() {
+    if (!module_) module_ = LoadLibraryW(L"comdlg32.dll");
+    if (!module_) return nullptr;
+    if (!library_.getOpenFileName) {
+        library_.getOpenFileName =
+            LibraryFunction<decltype(library_.getOpenFileName)>(module_, "GetOpenFileNameW");
+        library_.extendedError =
+            LibraryFunction<decltype(library_.extendedError)>(module_, "CommDlgExtendedError");
+    }
+    if (!library_.getOpenFileName || !library_.extendedError) return nullptr;
+    return &library_;
+}
+
 std::optional<OpenFileChoice> Win32FilePicker::Pick(const OpenFileRequest& request) {
+    const DialogLibrary* library = Library();
+    if (!library) return std::nullopt;
     OpenFileBuffers buffers;
     const HWND owner = request.owner ? forms::WindowHandle(*request.owner) : nullptr;
     OPENFILENAMEW record = MakeOpenFileRecord(request, owner, instance_, buffers, nameCapacity_);
-    if (!GetOpenFileNameW(&record)) {
+    if (!library->getOpenFileName(&record)) {
         // The user chose a file, but its path does not fit: say so rather than act as if
         // nothing had been chosen. Every other failure looks like a cancel.
-        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+        if (library->extendedError() == FNERR_BUFFERTOOSMALL)
             toolkit_.ShowErrorBox(request.owner, setting_names::kApplicationTitle,
                                   kPathTooLongText);
         return std::nullopt;

@@ -21,17 +21,36 @@ inline constexpr const char* kPathTooLongText =
 
 // The system's open-file dialog, through GetOpenFileNameW. A choice that does not fit the
 // name buffers is not a cancel: it shows an error box through `toolkit`, then returns nothing.
+//
+// The dialog's library is loaded when the dialog first opens, and kept until the picker goes:
+// it brings the shell's libraries with it, which nothing else in the program needs, so a start
+// that never opens the dialog does not pay for them. A library that cannot be loaded counts as
+// a failed dialog, which is a cancel.
 class Win32FilePicker final : public FilePicker {
 public:
     Win32FilePicker(HINSTANCE instance, forms::Toolkit& toolkit,
                     std::size_t nameCapacity = kOpenFileNameCapacity)
         : instance_(instance), toolkit_(toolkit), nameCapacity_(nameCapacity) {}
+    ~Win32FilePicker() override;
+    Win32FilePicker(const Win32FilePicker&) = delete;
+    Win32FilePicker& operator=(const Win32FilePicker&) = delete;
+
     std::optional<OpenFileChoice> Pick(const OpenFileRequest& request) override;
 
 private:
+    // The two calls of the dialog's library this picker makes.
+    struct DialogLibrary {
+        BOOL(WINAPI* getOpenFileName)(OPENFILENAMEW*) = nullptr;
+        DWORD(WINAPI* extendedError)() = nullptr;
+    };
+    // Loads the library on first use; nothing when it or one of its calls cannot be had.
+    const DialogLibrary* Library();
+
     HINSTANCE instance_;
     forms::Toolkit& toolkit_;
     std::size_t nameCapacity_;
+    HMODULE module_ = nullptr;
+    DialogLibrary library_;
 };
 
 // The buffers the dialog record points at; they must live as long as the record is used.

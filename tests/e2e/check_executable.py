@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
 """Checks what Velmora.exe carries and needs, as the tools that list a PE file see it:
 its resources (type, id, language), the icon's and pointer's images, the version strings,
-the manifest, and that it imports nothing but DLLs every Windows system has."""
+the manifest, that it imports nothing but DLLs every Windows system has, and that it stays
+within the size a tool that does this little may take."""
+import os
 import re
 import struct
 import subprocess
 import sys
 
+# 512 KB: the program is a small window and a file read; what goes past this is library code
+# or art stored wastefully, not function.
+SIZE_LIMIT = 512 * 1024
+
 SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll",
-               "msvcrt.dll", "shell32.dll", "user32.dll"}
+               "msvcrt.dll", "user32.dll"}
 
 
 def run(*command):
@@ -24,12 +30,18 @@ def raw(exe, kind, name):
     return run("wrestool", "-x", "--raw", f"--type={kind}", f"--name={name}", exe)
 
 
-def main(exe, objdump):
+def main(exe, objdump, config="Release"):
     failures = []
 
     def expect(condition, what):
         if not condition:
             failures.append(what)
+
+    # The limit is the shipped build's; a debug build keeps its symbols.
+    exe_size = os.path.getsize(exe)
+    if config == "Release":
+        expect(exe_size <= SIZE_LIMIT,
+               f"Velmora.exe is {exe_size:,} bytes, more than {SIZE_LIMIT:,}")
 
     found = resources(exe)
     wanted = {("24", "1", "1033"), ("14", "1", "1033"), ("16", "1", "1033"), ("12", "103", "1033"),
@@ -85,13 +97,17 @@ def main(exe, objdump):
 
     imports = {m.lower() for m in re.findall(r"DLL Name: (\S+)", run(objdump, "-p", exe).decode())}
     expect(imports and imports <= SYSTEM_DLLS, f"imports {sorted(imports - SYSTEM_DLLS)}")
+    # The dialog's library brings the shell's with it; it is loaded when the dialog first
+    # opens, so a start does not pay for it.
+    expect("comdlg32.dll" not in imports, "comdlg32.dll is loaded at start")
 
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
-        print(f"Velmora.exe: {len(found)} resources and {len(imports)} system DLLs as expected")
+        print(f"Velmora.exe: {exe_size:,} bytes, {len(found)} resources and {len(imports)} system DLLs"
+              " as expected")
     return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(*sys.argv[1:4]))

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-// Paths cross the program as UTF-8 text; the file system takes them in its own form
-// (UTF-16 on Windows).
+// Paths cross the program as UTF-8 text; the tests build them with std::filesystem, which
+// takes them in its own form (UTF-16 on Windows).
 inline std::filesystem::path PathFromUtf8(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Times Velmora.exe's start under Wine against a bare borderless window of the same size and
+# prints both ratios (time to the first pixels on the screen, peak memory of the process).
+#
+#   bench/wine_startup.sh [--runs N] [--settle-ms MS]
+#
+# Needs both build trees (scripts/build): build/windows for Velmora.exe and the bare window,
+# build/linux for the X client that times them. Runs in an Xvfb of its own, with a Wine
+# prefix of its own inside build/linux and one persistent wineserver for every start, so no
+# run pays for starting Wine's server or its desktop. Run it on a quiet machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+client=$root/build/linux/bench/velmora_wine_startup_bench
+program=$root/build/windows/src/Velmora.exe
+bare=$root/build/windows/bench/velmora_bare_window.exe
+for file in "$client" "$program" "$bare"; do
+    [ -x "$file" ] || { echo "wine_startup.sh: $file is missing: run scripts/build" >&2; exit 2; }
+done
+
+if [ "${1:-}" != --inside-x ]; then
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inside-x "$@"
+fi
+shift
+
+export WINEPREFIX=$root/build/linux/bench/wineprefix
+export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+# The prefix's server stays up for every start and goes when the benchmark ends.
+mkdir -p "$WINEPREFIX"
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wineserver -p
+wine wineboot -i >/dev/null 2>&1
+# Keeps Wine's desktop process up between the starts, so that none of them starts it anew.
+wine "$bare" --hold-desktop &
+sleep 2
+"$client" "$@" "$program" "$bare"
