@@ -16,21 +16,55 @@ bool IsFullPath(const std::wstring& path) {
     return drive || share;
 }
 
+// The shell's library, loaded only while a drop is read: it brings half a dozen libraries
+// with it that a start of the program need not pay for, and drops are rare.
+class ShellLibrary {
+public:
+    ShellLibrary() : module_(LoadLibraryW(L"shell32.dll")) {
+        queryFile = Function<decltype(queryFile)>("DragQueryFileW");
+        finish = Function<decltype(finish)>("DragFinish");
+    }
+    ShellLibrary(const ShellLibrary&) = delete;
+    ShellLibrary& operator=(const ShellLibrary&) = delete;
+    ~ShellLibrary() {
+        if (module_) FreeLibrary(module_);
+    }
+
+    bool Loaded() const { return queryFile && finish; }
+
+    UINT(WINAPI* queryFile)(HDROP, UINT, LPWSTR, UINT) = nullptr;
+    void(WINAPI* finish)(HDROP) = nullptr;
+
+private:
+    // GetProcAddress returns every function as one type; the header names the real one. The
+    // detour through void (*)() says that the cast is meant.
+    template <typename F>
+    F Function(const char* name) const {
+        if (!module_) return nullptr;
+        return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
+    }
+
+    HMODULE module_;
+};
+
 }  // namespace
 
 std::vector<std::string> TakeDroppedFiles(HDROP drop) {
     constexpr UINT kCount = 0xFFFFFFFF;
     std::vector<std::string> paths;
-    const UINT count = DragQueryFileW(drop, kCount, nullptr, 0);
+    const ShellLibrary shell;
+    // Without the shell there is no reading the drop; its memory is the system's to free.
+    if (!shell.Loaded()) return paths;
+    const UINT count = shell.queryFile(drop, kCount, nullptr, 0);
     for (UINT index = 0; index < count; ++index) {
         // Wide paths, of any length: the length first, then the text with its terminator.
-        const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+        const UINT length = shell.queryFile(drop, index, nullptr, 0);
         if (length == 0) continue;
         std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
-        path.resize(DragQueryFileW(drop, index, path.data(), length + 1));
+        path.resize(shell.queryFile(drop, index, path.data(), length + 1));
         if (IsFullPath(path)) paths.push_back(WideToUtf8(path));
     }
-    DragFinish(drop);
+    shell.finish(drop);
     return paths;
 }
 

@@ -125,8 +125,11 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
     for (const ImageArea& area : layout.areas)
         areas_.push_back({area.id, ToLayoutPixels(area.bounds), area.pointer});
     // A drop on a label reaches the form: the system hands it to the nearest window that
-    // accepts files.
-    if (layout.acceptsDroppedFiles) DragAcceptFiles(window_, TRUE);
+    // accepts files. The style is what DragAcceptFiles sets; set here, it costs the program
+    // no shell library at start.
+    if (layout.acceptsDroppedFiles)
+        SetWindowLongW(window_, GWL_EXSTYLE,
+                       GetWindowLongW(window_, GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
 
     clientWidth_ = ToLayoutPixels(layout.clientWidth);
     for (const Label& label : layout.labels) {

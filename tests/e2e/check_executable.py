@@ -14,7 +14,7 @@ import sys
 SIZE_LIMIT = 512 * 1024
 
 SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll",
-               "msvcrt.dll", "user32.dll"}
+               "msvcrt.dll", "shell32.dll", "user32.dll"}
 
 
 def run(*command):
@@ -97,9 +97,10 @@ def main(exe, objdump, config="Release"):
 
     imports = {m.lower() for m in re.findall(r"DLL Name: (\S+)", run(objdump, "-p", exe).decode())}
     expect(imports and imports <= SYSTEM_DLLS, f"imports {sorted(imports - SYSTEM_DLLS)}")
-    # The dialog's library brings the shell's with it; it is loaded when the dialog first
-    # opens, so a start does not pay for it.
-    expect("comdlg32.dll" not in imports, "comdlg32.dll is loaded at start")
+    # The dialog's library brings the shell's with it; each is loaded when the dialog first
+    # opens or a drop arrives, so a start does not pay for them.
+    for lazy in ("comdlg32.dll", "shell32.dll"):
+        expect(lazy not in imports, f"{lazy} is loaded at start")
 
     for failure in failures:
         print("FAIL:", failure)
