@@ -64,6 +64,8 @@ private:
     void OnRelease(Qt::MouseButton button, QPoint at);
     void OnMove(QPoint at, QPoint global);
     void OnCloseRequest();
+    // Tells Qt where the window really is, when a window manager moved it without saying so.
+    void AdoptScreenPosition();
 
     const PixelArea* AreaAt(QPoint at) const;
     int ToPixelsX(int twips) const;
@@ -87,6 +89,7 @@ private:
     QEventLoop* following_ = nullptr;
     Qt::MouseButton followButton_ = Qt::NoButton;
     QPoint followOffset_;
+    bool firstPaint_ = true;
     bool iconPending_ = false;
     bool loaded_ = false;
     bool unloading_ = false;
