@@ -58,7 +58,7 @@ void MainWindow::OnClick(int area) {
 void MainWindow::OpenCommand() {
     std::string fileTitle;
     const std::string path =
-        ShowOpenFileDialog(picker_, settings_, toolkit_.ProgramFolder(), *form_, "", fileTitle);
+        ShowOpenFileDialog(picker_, settings_, toolkit_.DefaultOpenFolder(), *form_, "", fileTitle);
     if (path.empty()) return;
 
     OpenHost host(*this, ++openCount_);
