@@ -224,7 +224,10 @@ void QtForm::BeginSystemMove() {
     // The window manager's move follows the left button only: a move begun with another
     // button would go on after its release, until a click that the move then swallows.
     QWindow* window = widget_->windowHandle();
-    if (lastPressButton_ == Qt::LeftButton && window && window->startSystemMove()) return;
+    if (lastPressButton_ == Qt::LeftButton && window && window->startSystemMove()) {
+        systemMoveStarted_ = true;
+        return;
+    }
 
     // Any other button, or no window manager to move it (a bare X server): the window follows
     // the pointer until the button that began the press is released.
@@ -261,6 +264,7 @@ void QtForm::OnPaint(QWidget& widget) {
 }
 
 void QtForm::OnPress(Qt::MouseButton button, QPoint at, QPoint global) {
+    systemMoveStarted_ = false;  // any earlier move is over by the next press
     const PixelArea* area = AreaAt(at);
     if (!area) return;
     const int id = area->id;
@@ -274,6 +278,12 @@ void QtForm::OnPress(Qt::MouseButton button, QPoint at, QPoint global) {
 }
 
 void QtForm::OnRelease(Qt::MouseButton button, QPoint at) {
+    // The window manager takes the pointer when its move begins, so a release that still
+    // reaches the window came before that: the move must not begin after it.
+    if (systemMoveStarted_ && button == Qt::LeftButton) {
+        systemMoveStarted_ = false;
+        X11CancelWindowManagerMove(*widget_);
+    }
     if (following_) {
         if (button == followButton_) following_->quit();
         return;

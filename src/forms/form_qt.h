@@ -88,6 +88,8 @@ private:
     // The pointer-following move, where the window manager does not move windows itself.
     QEventLoop* following_ = nullptr;
     Qt::MouseButton followButton_ = Qt::NoButton;
+    // The window manager was asked to move the window, and its move may not have begun yet.
+    bool systemMoveStarted_ = false;
     QPoint followOffset_;
     bool firstPaint_ = true;
     bool iconPending_ = false;

@@ -39,6 +39,13 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
+std::optional<xcb_window_t> RootOf(xcb_connection_t* connection, xcb_window_t window) {
+    const auto geometry =
+        Owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!geometry) return std::nullopt;
+    return geometry->root;
+}
+
 }  // namespace
 
 std::optional<QPoint> X11ScreenPosition(const QWidget& window) {
@@ -46,13 +53,12 @@ std::optional<QPoint> X11ScreenPosition(const QWidget& window) {
     const auto id = static_cast<xcb_window_t>(window.internalWinId());
     if (!connection || id == 0) return std::nullopt;
 
-    const auto geometry =
-        Owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-    if (!geometry) return std::nullopt;
+    const std::optional<xcb_window_t> root = RootOf(connection, id);
+    if (!root) return std::nullopt;
     // The window's own origin in the root's coordinates, through however many frames a window
     // manager has put around it.
     const auto origin = Owned(xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
+        connection, xcb_translate_coordinates(connection, id, *root, 0, 0), nullptr));
     if (!origin) return std::nullopt;
     return QPoint(origin->dst_x, origin->dst_y);
 }
@@ -80,6 +86,31 @@ void X11KeepOffTaskbarAndPager(QWidget& window) {
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    xcb_flush(connection);
+}
+
+void X11CancelWindowManagerMove(QWidget& window) {
+    xcb_connection_t* connection = Connection();
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    if (!connection || id == 0) return;
+    const std::optional<xcb_window_t> root = RootOf(connection, id);
+    const xcb_atom_t moveResize = Atom(connection, "_NET_WM_MOVERESIZE");
+    if (!root || moveResize == XCB_ATOM_NONE) return;
+
+    constexpr std::uint32_t kCancel = 11;  // _NET_WM_MOVERESIZE_CANCEL
+    constexpr std::uint32_t kLeftButton = 1;
+    constexpr std::uint32_t kFromApplication = 1;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = moveResize;
+    message.data.data32[2] = kCancel;
+    message.data.data32[3] = kLeftButton;
+    message.data.data32[4] = kFromApplication;
+    xcb_send_event(connection, 0, *root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
 }
 

@@ -21,4 +21,9 @@ std::optional<QPoint> X11ScreenPosition(const QWidget& window);
 // the window is first shown: a window manager reads the window's state when it maps it.
 void X11KeepOffTaskbarAndPager(QWidget& window);
 
+// Ends a window manager's move of the window that a left press began, when the button came up
+// before the window manager took the pointer: a move begun then would follow the pointer with
+// no button held, until a click that it swallows.
+void X11CancelWindowManagerMove(QWidget& window);
+
 }  // namespace forms

@@ -25,10 +25,10 @@ using namespace std::chrono_literals;
 constexpr int kLeft = 1, kMiddle = 2, kRight = 3;
 
 // Offsets in the windows' own pixels: the close marks of both windows, Open of the main window,
-// and a point of the main window's drag surface away from both.
+// and a point on the drag surface of both windows, away from their commands.
 constexpr ScreenPoint kCloseMark{416, 14};
 constexpr ScreenPoint kOpen{376, 64};
-constexpr ScreenPoint kOnDragSurface{200, 200};
+constexpr ScreenPoint kOnDragSurface{200, 120};
 
 bool IsMain(const ShownWindow& w) {
     return w.title == "Form1" && w.bounds.width == 439 && w.bounds.height == 255;
@@ -283,10 +283,40 @@ INSTANTIATE_TEST_SUITE_P(Buttons, OtherButtonDragTest, testing::Values(kRight, k
                              return row.param == kRight ? "Right" : "Middle";
                          });
 
-TEST_F(DesktopTest, BothWindowsAskToBeKeptOffTheTaskbarAndThePager) {
+TEST_F(DesktopTest, AQuickClickOnTheDragSurfaceMovesNothingAndSwallowsNoLaterClick) {
+    StoreSettings("[formXY]\nx=6000\ny=3750\n");
     Start();
     const std::optional<ShownWindow> main = WaitFor(IsMain);
     ASSERT_TRUE(main);
+    ASSERT_EQ(main->bounds.TopLeft(), (ScreenPoint{400, 250}));
+
+    // Press and release at once, before a window manager can take the pointer for its move.
+    MovePointer(main->bounds.TopLeft() + kOnDragSurface);
+    std::this_thread::sleep_for(100ms);
+    ClickButton(kLeft);
+    std::this_thread::sleep_for(300ms);
+    MovePointer({900, 700});
+    std::this_thread::sleep_for(200ms);
+    MovePointer({950, 720});
+    const std::optional<ShownWindow> after = WaitFor(IsMain);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->bounds.TopLeft(), (ScreenPoint{400, 250}));
+
+    ClickAt(after->bounds.TopLeft() + kOpen);
+    const std::optional<ShownWindow> dialog = WaitFor(Titled("Open File"));
+    EXPECT_TRUE(dialog) << "the click on Open after the click did nothing";
+    if (dialog) {
+        PressKey("Escape");
+        EXPECT_TRUE(WaitUntilGone(Titled("Open File")));
+    }
+    CloseBoth(after->bounds.TopLeft());
+}
+
+TEST_F(DesktopTest, BothWindowsAreKeptOffTheTaskbarAndThePagerYetReachable) {
+    Start();
+    const std::optional<ShownWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    // A window manager keeps in _NET_WM_STATE only the states it has taken on.
     const auto offTaskbar = [this](const ShownWindow& window) {
         const std::vector<std::string> state = display.StateOf(window.id);
         const auto has = [&state](const char* name) {
@@ -295,12 +325,23 @@ TEST_F(DesktopTest, BothWindowsAskToBeKeptOffTheTaskbarAndThePager) {
         EXPECT_TRUE(has("_NET_WM_STATE_SKIP_TASKBAR"));
         EXPECT_TRUE(has("_NET_WM_STATE_SKIP_PAGER"));
     };
+    // Without a taskbar entry a click is the way to a window: it must make it the active one.
+    const auto reachable = [this](const ShownWindow& window) {
+        if (WindowManagerName() == "none") return;
+        ClickAt(window.bounds.TopLeft() + kOnDragSurface);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (display.ActiveWindow() != window.id && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(display.ActiveWindow(), window.id);
+    };
     offTaskbar(*main);
+    reachable(*main);
 
     ClickAt(main->bounds.TopLeft() + kCloseMark);
     const std::optional<ShownWindow> about = WaitFor(IsAbout);
     ASSERT_TRUE(about);
     offTaskbar(*about);
+    reachable(*about);
     ClickAt(about->bounds.TopLeft() + kCloseMark);
     EXPECT_EQ(velmora->WaitForExit(10s), 0);
 }

@@ -120,6 +120,13 @@ std::vector<std::string> XDisplay::StateOf(xcb_window_t window) {
     return names;
 }
 
+std::optional<xcb_window_t> XDisplay::ActiveWindow() {
+    if (!connection_) return std::nullopt;
+    const auto active = Cardinals(root_, Atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!active || active->empty() || active->front() == XCB_WINDOW_NONE) return std::nullopt;
+    return active->front();
+}
+
 bool XDisplay::WindowManagerRunning() {
     if (!connection_) return false;
     const xcb_atom_t check = Atom("_NET_SUPPORTING_WM_CHECK");

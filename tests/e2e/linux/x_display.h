@@ -57,6 +57,8 @@ public:
     std::vector<ShownWindow> WindowsOf(pid_t pid);
     // The names in a window's _NET_WM_STATE.
     std::vector<std::string> StateOf(xcb_window_t window);
+    // The window the window manager names as active (_NET_ACTIVE_WINDOW), if any.
+    std::optional<xcb_window_t> ActiveWindow();
     // Whether an EWMH window manager has announced itself: _NET_SUPPORTING_WM_CHECK on the root
     // names a window that names itself.
     bool WindowManagerRunning();
