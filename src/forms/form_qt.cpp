@@ -219,7 +219,7 @@ void QtForm::SetOpacity(int percent) {
 
 void QtForm::BeginSystemMove() {
     if (!Widget() || following_) return;
-    // Both moves below start from where Qt thinks the window is.
+    // Both moves below start from Qt's idea of where the window is: make it the real place.
     AdoptScreenPosition();
     // The window manager's move follows the left button only: a move begun with another
     // button would go on after its release, until a click that the move then swallows.

@@ -346,16 +346,23 @@ TEST_F(DesktopTest, BothWindowsAreKeptOffTheTaskbarAndThePagerYetReachable) {
     EXPECT_EQ(velmora->WaitForExit(10s), 0);
 }
 
-TEST_F(DesktopTest, TheFirstDialogStartsAtHomeAndTheErrorBoxOpensOverTheMovedMainWindow) {
+// How far the main window is dragged before Open; none keeps it where it opened.
+class DialogPlacementTest : public DesktopTest, public testing::WithParamInterface<ScreenPoint> {};
+
+TEST_P(DialogPlacementTest,
+       TheFirstDialogStartsAtHomeAndBothItAndTheErrorBoxOpenOverTheMainWindow) {
     home.Write("empty.Bin", {});
     StoreSettings("[formXY]\nx=6000\ny=3750\n");
     Start();
     std::optional<ShownWindow> main = WaitFor(IsMain);
     ASSERT_TRUE(main);
-    Drag(main->bounds.TopLeft() + kOnDragSurface, {-150, 100}, kLeft);
-    main = WaitFor(IsMain);
-    ASSERT_TRUE(main);
-    ASSERT_EQ(main->bounds.TopLeft(), (ScreenPoint{250, 350}));
+    const ScreenPoint by = GetParam();
+    if (by.x != 0 || by.y != 0) {
+        Drag(main->bounds.TopLeft() + kOnDragSurface, by, kLeft);
+        main = WaitFor(IsMain);
+        ASSERT_TRUE(main);
+    }
+    ASSERT_EQ(main->bounds.TopLeft(), (ScreenPoint{400, 250} + by));
 
     ClickAt(main->bounds.TopLeft() + kOpen);
     const std::optional<ShownWindow> dialog = WaitFor(Titled("Open File"));
@@ -376,5 +383,11 @@ TEST_F(DesktopTest, TheFirstDialogStartsAtHomeAndTheErrorBoxOpensOverTheMovedMai
 
     CloseBoth(main->bounds.TopLeft());
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, DialogPlacementTest,
+                         testing::Values(ScreenPoint{0, 0}, ScreenPoint{-150, 100}),
+                         [](const testing::TestParamInfo<ScreenPoint>& row) {
+                             return row.param.x == 0 ? "WhereItOpened" : "AfterADrag";
+                         });
 
 }  // namespace
