@@ -21,7 +21,10 @@ std::filesystem::path velmora;
 class WindowManagerSession final : public testing::Environment {
 public:
     void SetUp() override {
-        XDisplay display;
+        // An X server starts afresh when its last client leaves and turns connections away
+        // meanwhile; in a session some client is always there, and so is this one.
+        display_ = std::make_unique<XDisplay>();
+        XDisplay& display = *display_;
         ASSERT_TRUE(display.Connected()) << "no X display";
         if (windowManager == "none") {
             ASSERT_FALSE(display.WindowManagerRunning()) << "a window manager is already running";
@@ -44,9 +47,13 @@ public:
         ASSERT_TRUE(display.WindowManagerRunning()) << windowManager << " did not start";
     }
 
-    void TearDown() override { process_.reset(); }
+    void TearDown() override {
+        process_.reset();
+        display_.reset();
+    }
 
 private:
+    std::unique_ptr<XDisplay> display_;
     std::unique_ptr<ChildProcess> process_;
 };
 
