@@ -327,7 +327,12 @@ TEST_F(DesktopTest, BothWindowsAreKeptOffTheTaskbarAndThePagerYetReachable) {
     // Without a taskbar entry a click is the way to a window: it must make it the active one.
     const auto reachable = [this](const ShownWindow& window) {
         if (WindowManagerName() == "none") return;
-        ClickAt(window.bounds.TopLeft() + kOnDragSurface);
+        // At a person's pace: the press is held while the window manager's move takes over.
+        MovePointer(window.bounds.TopLeft() + kOnDragSurface);
+        std::this_thread::sleep_for(100ms);
+        PressButton(kLeft);
+        std::this_thread::sleep_for(150ms);
+        ReleaseButton(kLeft);
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (display.ActiveWindow() != window.id && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(50ms);
