@@ -27,7 +27,7 @@ public:
         ++errorBoxes;
     }
     void ProcessPendingEvents() override { real_.ProcessPendingEvents(); }
-    std::string ProgramFolder() const override { return real_.ProgramFolder(); }
+    std::string DefaultOpenFolder() const override { return real_.DefaultOpenFolder(); }
     // Runs the session, if any, with the windows up, then the real event loop.
     int Run() override {
         if (session) session();

@@ -15,7 +15,7 @@ constexpr forms::TwipsPoint kOnOpen{5220 + 400, 780 + 180};
 class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        toolkit.programFolder = Utf8FromPath(program.Path());
+        toolkit.defaultOpenFolder = Utf8FromPath(program.Path());
         application.Run();
     }
 

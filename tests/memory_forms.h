@@ -71,7 +71,7 @@ public:
     void ShowErrorBox(const forms::Form* owner, const std::string& caption,
                       const std::string& text) override;
     void ProcessPendingEvents() override;
-    std::string ProgramFolder() const override { return programFolder; }
+    std::string DefaultOpenFolder() const override { return defaultOpenFolder; }
     int Run() override { return 0; }
 
     // Forms in the order they were created; the toolkit's owner keeps them alive.
@@ -85,7 +85,7 @@ public:
 
     forms::ScreenMetrics screen{1024 * 15, 768 * 15, 15, 15};
     std::vector<forms::TwipsRect> monitors{{0, 0, 1024 * 15, 768 * 15}};
-    std::string programFolder = "/opt/velmora";
+    std::string defaultOpenFolder = "/opt/velmora";
     bool placesWindows = true;
 };
 

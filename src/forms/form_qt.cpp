@@ -19,6 +19,7 @@
 
 #include "forms/dropped_files_qt.h"
 #include "forms/toolkit_qt.h"
+#include "forms/x11_window_qt.h"
 
 namespace forms {
 
@@ -184,7 +185,11 @@ void QtForm::Load() {
 }
 
 void QtForm::Show() {
-    if (Widget()) widget_->show();
+    if (!Widget()) return;
+    // Like a tool window on Windows: no taskbar button, no place in the pager. Set on the
+    // window before it is mapped, which is when a window manager reads it.
+    X11KeepOffTaskbarAndPager(*widget_);
+    widget_->show();
 }
 
 void QtForm::Unload() {
@@ -214,7 +219,9 @@ void QtForm::SetLabelText(int label, const std::string& text) {
 
 TwipsRect QtForm::Bounds() const {
     if (!Widget()) return {};
-    const QRect r = widget_->geometry();
+    QRect r = widget_->geometry();
+    // Where the window really is, not where Qt last heard it was.
+    if (const std::optional<QPoint> real = X11ScreenPosition(*widget_)) r.moveTopLeft(*real);
     return {r.x() * screen_.twipsPerPixelX, r.y() * screen_.twipsPerPixelY,
             r.width() * screen_.twipsPerPixelX, r.height() * screen_.twipsPerPixelY};
 }
@@ -225,11 +232,18 @@ void QtForm::MoveTo(TwipsPoint topLeft) {
 
 void QtForm::BeginSystemMove() {
     if (!Widget() || following_) return;
+    // Both moves below start from Qt's idea of where the window is: make it the real place.
+    AdoptScreenPosition();
+    // The window manager's move follows the left button only: a move begun with another
+    // button would go on after its release, until a click that the move then swallows.
     QWindow* window = widget_->windowHandle();
-    if (window && window->startSystemMove()) return;
+    if (lastPressButton_ == Qt::LeftButton && window && window->startSystemMove()) {
+        systemMoveStarted_ = true;
+        return;
+    }
 
-    // No window manager to move it (a bare X server): follow the pointer until the button
-    // that began the press is released.
+    // Any other button, or no window manager to move it (a bare X server): the window follows
+    // the pointer until the button that began the press is released.
     followButton_ = lastPressButton_;
     followOffset_ = lastPressGlobal_ - widget_->pos();
     pressedArea_.reset();
@@ -245,6 +259,13 @@ void QtForm::OnPaint(QWidget& widget) {
     QPainter painter(&widget);
     painter.fillRect(widget.rect(), fill_);
     painter.drawPixmap(0, 0, background_);
+    if (firstPaint_) {
+        firstPaint_ = false;
+        // By the first paint the window manager has placed the window; Qt may not have heard.
+        QTimer::singleShot(0, widget_, [this] {
+            if (Widget()) AdoptScreenPosition();
+        });
+    }
     // Nothing shows the icon of a window without a title bar or taskbar entry before it is on
     // the screen, and decoding it costs more than the rest of the start: it comes after.
     if (iconPending_) {
@@ -256,6 +277,7 @@ void QtForm::OnPaint(QWidget& widget) {
 }
 
 void QtForm::OnPress(Qt::MouseButton button, QPoint at, QPoint global) {
+    systemMoveStarted_ = false;  // any earlier move is over by the next press
     const PixelArea* area = AreaAt(at);
     if (!area) return;
     const int id = area->id;
@@ -269,6 +291,12 @@ void QtForm::OnPress(Qt::MouseButton button, QPoint at, QPoint global) {
 }
 
 void QtForm::OnRelease(Qt::MouseButton button, QPoint at) {
+    // The window manager takes the pointer when its move begins, so a release that still
+    // reaches the window came before that: the move must not begin after it.
+    if (systemMoveStarted_ && button == Qt::LeftButton) {
+        systemMoveStarted_ = false;
+        X11CancelWindowManagerMove(*widget_);
+    }
     if (following_) {
         if (button == followButton_) following_->quit();
         return;
@@ -320,6 +348,13 @@ void QtForm::OnDrop(QDropEvent& event) {
     QTimer::singleShot(0, widget_, [this, paths = std::move(paths)] {
         if (IsLoaded()) events_.OnFilesDropped(paths);
     });
+}
+
+void QtForm::AdoptScreenPosition() {
+    const std::optional<QPoint> real = X11ScreenPosition(*widget_);
+    const QPoint believed = widget_->geometry().topLeft();
+    // A move to where the window already is: the window stays, and Qt learns the place.
+    if (real && *real != believed) widget_->move(widget_->pos() + (*real - believed));
 }
 
 const QtForm::PixelArea* QtForm::AreaAt(QPoint at) const {

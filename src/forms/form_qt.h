@@ -71,6 +71,8 @@ private:
     void OnCloseRequest();
     void OnDragOver(QDragMoveEvent& event);
     void OnDrop(QDropEvent& event);
+    // Tells Qt where the window really is, when a window manager moved it without saying so.
+    void AdoptScreenPosition();
 
     const PixelArea* AreaAt(QPoint at) const;
     int ToPixelsX(int twips) const;
@@ -93,7 +95,10 @@ private:
     // The pointer-following move, where the window manager does not move windows itself.
     QEventLoop* following_ = nullptr;
     Qt::MouseButton followButton_ = Qt::NoButton;
+    // The window manager was asked to move the window, and its move may not have begun yet.
+    bool systemMoveStarted_ = false;
     QPoint followOffset_;
+    bool firstPaint_ = true;
     bool iconPending_ = false;
     bool loaded_ = false;
     bool unloading_ = false;

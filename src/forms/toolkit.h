@@ -44,8 +44,10 @@ public:
     // Handles the events already waiting, then returns.
     virtual void ProcessPendingEvents() = 0;
 
-    // The folder that holds the program (UTF-8), without a trailing separator.
-    virtual std::string ProgramFolder() const = 0;
+    // Where the open-file dialog starts while no file has been chosen yet (UTF-8, without a
+    // trailing separator): the folder that holds the program on Windows; the user's home
+    // folder on Linux, where the program lives in a system folder that holds no images.
+    virtual std::string DefaultOpenFolder() const = 0;
 
     // Delivers events until no form is left; returns the program's exit code.
     virtual int Run() = 0;

@@ -1,6 +1,7 @@
 #include "forms/toolkit_qt.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
@@ -76,9 +77,7 @@ void QtToolkit::ShowErrorBox(const Form* owner, const std::string& caption,
 
 void QtToolkit::ProcessPendingEvents() { QCoreApplication::processEvents(); }
 
-std::string QtToolkit::ProgramFolder() const {
-    return QCoreApplication::applicationDirPath().toStdString();
-}
+std::string QtToolkit::DefaultOpenFolder() const { return QDir::homePath().toStdString(); }
 
 int QtToolkit::Run() {
     if (live_.empty()) return 0;

@@ -76,7 +76,7 @@ void Win32Toolkit::ProcessPendingEvents() {
     }
 }
 
-std::string Win32Toolkit::ProgramFolder() const {
+std::string Win32Toolkit::DefaultOpenFolder() const {
     std::wstring path(32768, L'\0');
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     path.resize(length);

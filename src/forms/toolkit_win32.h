@@ -22,7 +22,7 @@ public:
     void ShowErrorBox(const Form* owner, const std::string& caption,
                       const std::string& text) override;
     void ProcessPendingEvents() override;
-    std::string ProgramFolder() const override;
+    std::string DefaultOpenFolder() const override;
     int Run() override;
 
     HINSTANCE Instance() const { return instance_; }

@@ -30,11 +30,11 @@ void Remember(SettingsStore& settings, const OpenFileChoice& choice, std::string
 }  // namespace
 
 std::string ShowOpenFileDialog(FilePicker& picker, SettingsStore& settings,
-                               const std::string& programFolder, const forms::Form& owner,
+                               const std::string& defaultFolder, const forms::Form& owner,
                                const std::string& filter, std::string& fileTitle) {
     using namespace setting_names;
     const std::string remembered =
-        settings.GetSetting(kApplicationTitle, kPath, kOpenFile, programFolder);
+        settings.GetSetting(kApplicationTitle, kPath, kOpenFile, defaultFolder);
 
     OpenFileRequest request;
     request.owner = &owner;

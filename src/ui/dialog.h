@@ -38,13 +38,13 @@ std::string DefaultFileFilter();
 // otherwise the folder that holds it.
 std::string FolderToOpenIn(const std::string& remembered);
 
-// Runs the dialog, modal to `owner`, in the folder remembered from last time (the program's
-// folder at first), with `filter` or, when it is empty, the default filter. Returns the chosen
+// Runs the dialog, modal to `owner`, in the folder remembered from last time (`defaultFolder`
+// at first), with `filter` or, when it is empty, the default filter. Returns the chosen
 // path with blanks trimmed from both ends and sets `fileTitle` to the file's bare name; stores
 // the path as the place to start next time. A cancel, or any failure of the dialog, returns
 // the empty text and changes neither `fileTitle` nor the stored place.
 std::string ShowOpenFileDialog(FilePicker& picker, SettingsStore& settings,
-                               const std::string& programFolder, const forms::Form& owner,
+                               const std::string& defaultFolder, const forms::Form& owner,
                                const std::string& filter, std::string& fileTitle);
 
 // Takes a file dropped on the window as a confirmed choice in the dialog is taken: stores

@@ -61,7 +61,7 @@ void MainWindow::OnFilesDropped(const std::vector<std::string>& paths) {
 void MainWindow::OpenCommand() {
     std::string fileTitle;
     const std::string path =
-        ShowOpenFileDialog(picker_, settings_, toolkit_.ProgramFolder(), *form_, "", fileTitle);
+        ShowOpenFileDialog(picker_, settings_, toolkit_.DefaultOpenFolder(), *form_, "", fileTitle);
     OpenImage(path, fileTitle);
 }
 

@@ -152,7 +152,9 @@ private slots:
             QCOMPARE(dialog->nameFilters(), (QStringList{QStringLiteral("Firmware (*.Bin)"),
                                                          QStringLiteral("All Files (*.*)")}));
             QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Firmware (*.Bin)"));
-            QCOMPARE(dialog->directory().absolutePath(), QCoreApplication::applicationDirPath());
+            // Not the program's own folder: once installed that is a system folder.
+            QCOMPARE(dialog->directory().absolutePath(), QDir::homePath());
+            QVERIFY(QDir::homePath() != QCoreApplication::applicationDirPath());
             TypeAndOpen(dialog, image);
         });
         ClickOpen(program);

@@ -1,0 +1,117 @@
+#include "forms/x11_window_qt.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace forms {
+
+namespace {
+
+// xcb hands out replies the caller frees with free().
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+ReplyPtr<Reply> Owned(Reply* reply) {
+    return ReplyPtr<Reply>(reply, &std::free);
+}
+
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    const auto reply = Owned(xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+std::optional<xcb_window_t> RootOf(xcb_connection_t* connection, xcb_window_t window) {
+    const auto geometry =
+        Owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!geometry) return std::nullopt;
+    return geometry->root;
+}
+
+}  // namespace
+
+std::optional<QPoint> X11ScreenPosition(const QWidget& window) {
+    xcb_connection_t* connection = Connection();
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    if (!connection || id == 0) return std::nullopt;
+
+    const std::optional<xcb_window_t> root = RootOf(connection, id);
+    if (!root) return std::nullopt;
+    // The window's own origin in the root's coordinates, through however many frames a window
+    // manager has put around it.
+    const auto origin = Owned(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, *root, 0, 0), nullptr));
+    if (!origin) return std::nullopt;
+    return QPoint(origin->dst_x, origin->dst_y);
+}
+
+void X11KeepOffTaskbarAndPager(QWidget& window) {
+    xcb_connection_t* connection = Connection();
+    if (!connection) return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
+    if (state == XCB_ATOM_NONE) return;
+
+    // Keeps what is there already: Qt merges its own states into the property when it maps the
+    // window, and so does this.
+    std::vector<xcb_atom_t> atoms;
+    const auto current = Owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    if (current && current->format == 32 && current->type == XCB_ATOM_ATOM) {
+        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(current.get()));
+        atoms.assign(values, values + xcb_get_property_value_length(current.get()) / 4);
+    }
+    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const xcb_atom_t wanted = Atom(connection, name);
+        if (wanted != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), wanted) == atoms.end())
+            atoms.push_back(wanted);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    xcb_flush(connection);
+}
+
+void X11CancelWindowManagerMove(QWidget& window) {
+    xcb_connection_t* connection = Connection();
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    if (!connection || id == 0) return;
+    const std::optional<xcb_window_t> root = RootOf(connection, id);
+    const xcb_atom_t moveResize = Atom(connection, "_NET_WM_MOVERESIZE");
+    if (!root || moveResize == XCB_ATOM_NONE) return;
+
+    constexpr std::uint32_t kCancel = 11;  // _NET_WM_MOVERESIZE_CANCEL
+    constexpr std::uint32_t kLeftButton = 1;
+    constexpr std::uint32_t kFromApplication = 1;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = moveResize;
+    message.data.data32[2] = kCancel;
+    message.data.data32[3] = kLeftButton;
+    message.data.data32[4] = kFromApplication;
+    xcb_send_event(connection, 0, *root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+}  // namespace forms

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPoint>
+
+#include <optional>
+
+class QWidget;
+
+// What a form asks of the X server itself, where Qt either has no call for it or answers from
+// what it last heard. Everything here does nothing, or answers nothing, off X (Wayland, the
+// offscreen platform).
+namespace forms {
+
+// Where the X server has the top-left corner of the widget's window, in root coordinates: its
+// real place on the screen, whatever a window manager did to it since. A window manager that
+// maps a window into a frame and then moves the frame need not tell the client, so Qt's own
+// idea of the position can be stale. Nothing when the window has not been created yet.
+std::optional<QPoint> X11ScreenPosition(const QWidget& window);
+
+// Asks the window manager to leave the window out of the taskbar and the pager. Call before
+// the window is first shown: a window manager reads the window's state when it maps it.
+void X11KeepOffTaskbarAndPager(QWidget& window);
+
+// Ends a window manager's move of the window that a left press began, when the button came up
+// before the window manager took the pointer: a move begun then would follow the pointer with
+// no button held, until a click that it swallows.
+void X11CancelWindowManagerMove(QWidget& window);
+
+}  // namespace forms

@@ -1,0 +1,82 @@
+// Runs the suite on the display in $DISPLAY under the window manager it is told to start, as a
+// person's desktop session would: the window manager first, then the program, started afresh
+// by each test.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+#include "child_process.h"
+#include "desktop_session.h"
+#include "x_display.h"
+
+namespace {
+
+std::string windowManager = "none";
+std::filesystem::path velmora;
+
+class WindowManagerSession final : public testing::Environment {
+public:
+    void SetUp() override {
+        // An X server starts afresh when its last client leaves and turns connections away
+        // meanwhile; in a session some client is always there, and so is this one.
+        display_ = std::make_unique<XDisplay>();
+        XDisplay& display = *display_;
+        ASSERT_TRUE(display.Connected()) << "no X display";
+        if (windowManager == "none") {
+            ASSERT_FALSE(display.WindowManagerRunning()) << "a window manager is already running";
+            return;
+        }
+        if (windowManager == "openbox") {
+            process_ =
+                std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"});
+        } else if (windowManager == "xfwm4") {
+            process_ = std::make_unique<ChildProcess>(
+                std::vector<std::string>{"xfwm4", "--compositor=off", "--sm-client-disable"});
+        } else {
+            FAIL() << "unknown window manager " << windowManager;
+        }
+        ASSERT_TRUE(process_->Started()) << "could not start " << windowManager;
+        // It manages windows once it has announced itself on the root window.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!display.WindowManagerRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(display.WindowManagerRunning()) << windowManager << " did not start";
+    }
+
+    void TearDown() override {
+        process_.reset();
+        display_.reset();
+    }
+
+private:
+    std::unique_ptr<XDisplay> display_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+}  // namespace
+
+std::string WindowManagerName() { return windowManager; }
+std::filesystem::path VelmoraExecutable() { return velmora; }
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.starts_with("--window-manager="))
+            windowManager = argument.substr(17);
+        else if (argument.starts_with("--velmora="))
+            velmora = std::filesystem::absolute(argument.substr(10));
+    }
+    if (velmora.empty()) {
+        std::fprintf(
+            stderr,
+            "usage: velmora_desktop_e2e --velmora=PATH [--window-manager=openbox|xfwm4|none]\n");
+        return 2;
+    }
+    testing::AddGlobalTestEnvironment(new WindowManagerSession);
+    return RUN_ALL_TESTS();
+}
