@@ -111,16 +111,7 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
     if (!window_) return;
     toolkit_.WindowCreated();
 
-    if (layout.applicationIcon) {
-        bigIcon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
-                                                 IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                                 GetSystemMetrics(SM_CYICON), 0));
-        smallIcon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
-                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                   GetSystemMetrics(SM_CYSMICON), 0));
-        SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
-        SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
-    }
+    showsApplicationIcon_ = layout.applicationIcon;
 
     for (const ImageArea& area : layout.areas)
         areas_.push_back({area.id, ToLayoutPixels(area.bounds), area.pointer});
@@ -168,6 +159,23 @@ void Win32Form::Show() {
     if (!window_) return;
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
+    // The icon is handed over once the picture is on the screen: turning ten images into the
+    // window's icon costs the start a tenth of its time under Wine, and a window without a
+    // title bar or taskbar button shows its icon nowhere before then.
+    if (showsApplicationIcon_) PostMessageW(window_, kSetApplicationIcon, 0, 0);
+}
+
+void Win32Form::OnSetApplicationIcon() {
+    if (bigIcon_) return;
+    const HINSTANCE instance = toolkit_.Instance();
+    bigIcon_ =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    smallIcon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
+                                               IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 }
 
 void Win32Form::Unload() {
@@ -251,6 +259,9 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_CAPTURECHANGED:
             pressedArea_.reset();
+            return 0;
+        case kSetApplicationIcon:
+            OnSetApplicationIcon();
             return 0;
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<HDROP>(wParam));

@@ -38,6 +38,9 @@ public:
     static void RegisterWindowClass(HINSTANCE instance);
 
 private:
+    // Posted to itself once shown: the window takes its icon after the first paint.
+    static constexpr UINT kSetApplicationIcon = WM_APP + 1;
+
     struct PixelArea {
         int id;
         RECT bounds;
@@ -54,6 +57,7 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     void OnPaint();
+    void OnSetApplicationIcon();
     bool OnSetCursor();
     void OnButtonDown(POINT at, MouseButton button);
     void OnLeftButtonUp(POINT at);
@@ -83,6 +87,7 @@ private:
     HFONT font_ = nullptr;
     int linePitch_ = 0;    // pixels from one label line to the next
     int clientWidth_ = 0;  // pixels
+    bool showsApplicationIcon_ = false;
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::vector<PixelArea> areas_;
