@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks the Debian package as a user meets it, without installing it on this machine: what
-dpkg-deb shows of its control fields and files, what lintian says of it, and its files unpacked
-with dpkg -x into a temporary folder: the programs run from there, the desktop entry validated,
-the icons and the changelog read.
+dpkg-deb shows of its control fields and files, that apt would install it, what lintian says
+of it, and its files unpacked with dpkg -x into a temporary folder: the programs run from
+there, the desktop entry validated, the icons and the changelog read.
 
 Usage: check_deb.py DEB SOURCE_DIR VERSION SCREENSHOT [--with-cli]
 Run it with an X display in DISPLAY (xvfb-run): the unpacked velmora must show its window."""
@@ -117,6 +117,12 @@ def main():
         expected = ("drwxr-xr-x" if mode.startswith("d") else
                     "-rwxr-xr-x" if path.startswith("./usr/bin/") else "-rw-r--r--")
         expect(mode == expected and owner == "root/root", f"{path} is {mode} {owner}")
+
+    # The one command the README gives for installing, simulated: apt resolves the package's
+    # dependencies from this machine but changes nothing.
+    simulated = run("apt-get", "install", "--simulate", f"./{args.deb.name}", cwd=args.deb.parent)
+    expect(simulated.returncode == 0 and f"Inst velmora ({args.version} " in simulated.stdout,
+           f"apt-get install --simulate ./{args.deb.name}: {simulated.stdout}{simulated.stderr}")
 
     # lintian, at every level.
     linted = run("lintian", "--allow-root", "--display-info", "--pedantic", "--display-experimental",
