@@ -4,9 +4,11 @@ dpkg-deb shows of its control fields and files, that apt would install it, what 
 of it, and its files unpacked with dpkg -x into a temporary folder: the programs run from
 there, the desktop entry validated, the icons and the changelog read.
 
-Usage: check_deb.py DEB SOURCE_DIR VERSION SCREENSHOT [--with-cli]
-Run it with an X display in DISPLAY (xvfb-run): the unpacked velmora must show its window."""
+Usage: check_deb.py DEB SOURCE_DIR VERSION SCREENSHOTS [--with-cli]
+Run it with an X display in DISPLAY (xvfb-run): the unpacked velmora is used through its
+windows, and SCREENSHOTS-main.png and SCREENSHOTS-about.png show them as they were found."""
 import argparse
+import configparser
 import gzip
 import os
 import re
@@ -16,7 +18,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from window_shown import shows_artwork
+from program_window import close_both_windows
 
 # The tags lintian still gives, each with why it stays. Any other tag, at any level, fails.
 ACCEPTED_TAGS = {
@@ -65,7 +67,7 @@ def main():
     parser.add_argument("deb", type=Path)
     parser.add_argument("source", type=Path)
     parser.add_argument("version")
-    parser.add_argument("screenshot")
+    parser.add_argument("screenshots", help="path and start of the screenshots' names")
     parser.add_argument("--with-cli", action="store_true",
                         help="the package must hold the command-line tool velmora-info too")
     args = parser.parse_args()
@@ -169,14 +171,21 @@ def main():
         expect(newest.startswith(f"velmora ({args.version}) "),
                f"the changelog's newest entry is {newest!r}")
 
-        # The unpacked desktop program starts and shows its window, keeping its settings in a
-        # home of its own so this machine's user keeps theirs.
+        # The unpacked desktop program through a session: both windows shown and closed. It
+        # keeps its settings in a home of its own, so this machine's user keeps theirs, and
+        # they must be where the manual page says.
         home = Path(folder) / "home"
         home.mkdir()
-        environment = dict(os.environ, HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"))
-        failures += shows_artwork([str(root / "usr/bin/velmora")], "Form1",
-                                  str(args.source / "resources/main.bmp"), args.screenshot,
-                                  env=environment)
+        environment = dict(os.environ, HOME=str(home))
+        environment.pop("XDG_CONFIG_HOME", None)
+        failures += close_both_windows([str(root / "usr/bin/velmora")],
+                                       args.source / "resources", args.screenshots,
+                                       env=environment)
+        settings = configparser.ConfigParser()
+        settings.read(home / ".config/Velmora/Velmora.ini")
+        expect(settings.has_section("formXY") and
+               {"x", "y", "x1", "y1"} <= set(settings["formXY"]),
+               "after the session ~/.config/Velmora/Velmora.ini holds no window positions")
 
     for failure in failures:
         print(f"FAIL: {failure}", file=sys.stderr)

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Checks the Windows zip as a user meets it: what it holds, its README.txt, that its programs
 need nothing beyond what every Windows system has, and its programs unpacked into a temporary
-folder and run from there under Wine, in a fresh Wine prefix: velmora-info.exe --version, and
-Velmora.exe showing its window.
+folder and run from there under Wine, in a fresh Wine prefix: velmora-info.exe --version,
+Velmora.exe through a session of both its windows, and its settings where README.txt says,
+removed as it says.
 
-Usage: check_zip.py ZIP SOURCE_DIR VERSION OBJDUMP WINEPREFIX SCREENSHOT [--with-cli]
-Run it with an X display in DISPLAY (xvfb-run). WINEPREFIX is emptied first."""
+Usage: check_zip.py ZIP SOURCE_DIR VERSION OBJDUMP WINEPREFIX SCREENSHOTS [--with-cli]
+Run it with an X display in DISPLAY (xvfb-run). WINEPREFIX is emptied first. Velmora.exe is
+used through its windows, and SCREENSHOTS-main.png and SCREENSHOTS-about.png show them as
+they were found."""
 import argparse
 import os
 import re
@@ -16,7 +19,7 @@ import tempfile
 import zipfile
 from pathlib import Path
 
-from window_shown import shows_artwork
+from program_window import close_both_windows
 
 SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll",
                "msvcrt.dll", "shell32.dll", "user32.dll"}
@@ -35,7 +38,7 @@ def main():
     parser.add_argument("version")
     parser.add_argument("objdump")
     parser.add_argument("wineprefix", type=Path)
-    parser.add_argument("screenshot")
+    parser.add_argument("screenshots", help="path and start of the screenshots' names")
     parser.add_argument("--with-cli", action="store_true",
                         help="the zip must hold the command-line tool velmora-info.exe too")
     args = parser.parse_args()
@@ -110,9 +113,23 @@ def run_under_wine(args, unpacked):
             if version.returncode != 0 or output != f"velmora-info {args.version}\n":
                 failures.append(f"velmora-info.exe --version gave status {version.returncode}, "
                                 f"{version.stdout!r} {version.stderr!r}")
-        failures += shows_artwork(["wine", "Velmora.exe"], "Form1",
-                                  str(args.source / "resources/main.bmp"), args.screenshot,
-                                  cwd=unpacked, env=environment)
+        failures += close_both_windows(["wine", "Velmora.exe"], args.source / "resources",
+                                       args.screenshots, cwd=unpacked, env=environment)
+
+        # What README.txt says of the settings: after the session they are under the key it
+        # names, and its command removes them.
+        def reg(*arguments):
+            return subprocess.run(["wine", "reg", *arguments], env=environment,
+                                  capture_output=True, text=True, timeout=120)
+
+        stored = reg("query", "HKCU\\Software\\Velmora\\formXY")
+        names = set(re.findall(r"^\s+(\S+)\s+REG_SZ", stored.stdout, re.M))
+        if stored.returncode != 0 or not {"x", "y", "x1", "y1"} <= names:
+            failures.append("after the session HKCU\\Software\\Velmora\\formXY holds "
+                            f"{sorted(names)}: {stored.stdout!r} {stored.stderr!r}")
+        removed = reg("delete", "HKCU\\Software\\Velmora", "/f")
+        if removed.returncode != 0 or reg("query", "HKCU\\Software\\Velmora").returncode == 0:
+            failures.append(f"README.txt's reg delete left the settings: {removed.stderr!r}")
     finally:
         subprocess.run(["wineserver", "-k"], env=environment, capture_output=True)
     return failures
