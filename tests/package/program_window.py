@@ -1,6 +1,8 @@
 """A program started on the X display in DISPLAY and used through its window as a person does:
 the window is found by its title, what it shows is read back from the screen and compared with
 the artwork it should show, and it is clicked with the real pointer."""
+import ctypes
+import ctypes.util
 import subprocess
 import time
 
@@ -36,12 +38,41 @@ def _different_pixels(screenshot, region, picture):
     return int(float(compared.stderr.split()[0]))
 
 
+class _RootBackground:
+    """Without a window manager nothing repaints where a closed window was, so its pixels would
+    stay in the screenshots; a root window with a background colour is repainted by the X
+    server itself. The connection stays open while it is needed: an X server resets the root
+    when its last client leaves."""
+
+    def __init__(self, pixel=0x3B4252):
+        xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        xlib.XSetWindowBackground.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+        xlib.XClearWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        xlib.XFlush.argtypes = [ctypes.c_void_p]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xlib = xlib
+        self.display = xlib.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("cannot open the X display in DISPLAY")
+        root = xlib.XDefaultRootWindow(self.display)
+        xlib.XSetWindowBackground(self.display, root, pixel)
+        xlib.XClearWindow(self.display, root)
+        xlib.XFlush(self.display)
+
+    def close(self):
+        self.xlib.XCloseDisplay(self.display)
+
+
 class ProgramWindow:
     """Owns the started program: leaving the with-block ends it if it is still running."""
 
     def __init__(self, command, cwd=None, env=None):
+        self.background = _RootBackground()
         self.command = command
-        self.window = None
         self.origin = None
         self.process = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE, text=True)
@@ -57,10 +88,13 @@ class ProgramWindow:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        self.background.close()
 
     def shows(self, title, picture, screenshot, timeout=90):
-        """Waits until a visible window titled title shows picture. Returns a list of what went wrong (empty when it was shown). The last look at
-        the screen is left in screenshot, for a person to see."""
+        """Waits until the one visible window titled title shows picture: a window that
+        replaces another counts once the other has gone. Returns a list of what went wrong
+        (empty when it was shown). The last look at the screen is left in screenshot, for a
+        person to see."""
         width, height = (int(n) for n in _run("identify", "-format", "%w %h", picture).split())
         deadline = time.monotonic() + timeout
         seen = None
@@ -68,19 +102,24 @@ class ProgramWindow:
             if self.process.poll() is not None:
                 return [f"{self.command[-1]} ended with status {self.process.returncode} before "
                         f"showing {picture}: {self.process.stderr.read().strip()}"]
-            for window in _visible_windows(title):
-                x, y, window_width, window_height = _geometry(window)
+            windows = _visible_windows(title)
+            if len(windows) == 1:
+                x, y, window_width, window_height = _geometry(windows[0])
                 region = (x, y, min(window_width, width), min(window_height, height))
                 _run("import", "-window", "root", screenshot)
                 different = _different_pixels(screenshot, region, picture)
                 seen = (region, different)
                 # A window just mapped may not be painted yet: look again until it is.
                 if different <= MAX_DIFFERENT * region[2] * region[3]:
-                    self.window, self.origin = window, (x, y)
+                    self.origin = (x, y)
                     return []
+            elif windows:
+                seen = len(windows)
             time.sleep(0.25)
         if seen is None:
             return [f"no visible window titled {title!r} within {timeout} s"]
+        if isinstance(seen, int):
+            return [f"{seen} visible windows titled {title!r} after {timeout} s, not one"]
         region, different = seen
         return [f"the window titled {title!r} at {region} differs from {picture} in {different} "
                 f"of {region[2] * region[3]} pixels (see {screenshot})"]
