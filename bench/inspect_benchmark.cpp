@@ -52,7 +52,7 @@ void Floor(benchmark::State& state) {
 void Inspect(benchmark::State& state) {
     const auto& path = ImagePath(state.range(0));
     SilentHost host;
-    for (auto _ : state) benchmark::DoNotOptimize(InspectFirmwareImage(path, host));
+    for (auto _ : state) benchmark::DoNotOptimize(InspectFirmwareImage(path.string(), host));
     if (!host.failures.empty()) state.SkipWithError(host.failures.front().c_str());
 }
 

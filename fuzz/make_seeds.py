@@ -39,6 +39,14 @@ def inspect_firmware_image():
     return seeds
 
 
+def read_image_fields():
+    # The same input layout as the whole inspection's; bytes that the text rule treats
+    # specially make the pattern of one more seed.
+    seeds = inspect_firmware_image()
+    seeds["awkward_bytes"] = int32(0xEFFBB) + bytes(range(256))
+    return seeds
+
+
 def lenient_number():
     texts = ["7680", "-1500", "+15", "abc", "12abc", "  \t 900", "12.5", "-.5", "12,5", "1e999",
              "9" * 400, "0." + "0" * 400 + "1", "-", ".", ""]
@@ -64,6 +72,7 @@ def main():
     for target, seeds in [("field_text_fuzzer", field_text()),
                           ("inspect_firmware_image_fuzzer", inspect_firmware_image()),
                           ("lenient_number_fuzzer", lenient_number()),
+                          ("read_image_fields_fuzzer", read_image_fields()),
                           ("window_position_fuzzer", window_position())]:
         folder = HERE / "corpus" / target
         folder.mkdir(parents=True, exist_ok=True)

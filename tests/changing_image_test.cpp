@@ -119,7 +119,7 @@ TEST_P(ChangingImage, ReportsWhatWasReadOrShowsOneErrorBox) {
     if (c.when == When::AfterTheChoice) c.change(path);
     if (c.when == When::WhileOpen) host.onPendingEvents = [&] { c.change(path); };
 
-    const FirmwareInfo info = InspectFirmwareImage(path, host);
+    const FirmwareInfo info = InspectFirmwareImage(Utf8(path), host);
 
     if (!c.read) {
         EXPECT_EQ(info, FirmwareInfo{});

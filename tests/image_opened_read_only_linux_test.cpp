@@ -40,7 +40,7 @@ TEST(ImageOpenedReadOnly, TheKernelSeesOneOpenAndOneCloseWithoutWrite) {
         0);
     RecordingHost host;
 
-    InspectFirmwareImage(path, host);
+    InspectFirmwareImage(Utf8(path), host);
     const std::vector<std::uint32_t> events = EventsSince(watcher);
     close(watcher);
 

@@ -19,7 +19,7 @@ TEST(ImageOpenedReadOnly, ReadsAnImageThatAnotherProgramKeepsFromWriters) {
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     RecordingHost host;
 
-    const FirmwareInfo info = InspectFirmwareImage(path, host);
+    const FirmwareInfo info = InspectFirmwareImage(Utf8(path), host);
     CloseHandle(other);
 
     EXPECT_TRUE(host.errors.empty()) << host.errors.front();

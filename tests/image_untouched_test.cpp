@@ -39,9 +39,9 @@ TEST_P(ImageUntouched, KeepsItsBytesAndModificationTime) {
     const std::vector<char> before = BytesOf(path);
     RecordingHost host;
     RecordingHost nestedHost;
-    if (c.nested) host.onPendingEvents = [&] { InspectFirmwareImage(path, nestedHost); };
+    if (c.nested) host.onPendingEvents = [&] { InspectFirmwareImage(Utf8(path), nestedHost); };
 
-    InspectFirmwareImage(path, host);
+    InspectFirmwareImage(Utf8(path), host);
 
     EXPECT_EQ(std::filesystem::last_write_time(path), stamped);
     EXPECT_EQ(std::filesystem::file_size(path), c.length);

@@ -17,7 +17,7 @@ TEST(ReadFirmwareImageWin32, FileLockedByAnotherHandleGivesTheSystemsMessage) {
     ASSERT_NE(locker, INVALID_HANDLE_VALUE);
 
     RecordingHost host;
-    const FirmwareInfo info = InspectFirmwareImage(path, host);
+    const FirmwareInfo info = InspectFirmwareImage(Utf8(path), host);
     CloseHandle(locker);
 
     EXPECT_EQ(info, FirmwareInfo{});
@@ -35,7 +35,7 @@ TEST(ReadFirmwareImageWin32, OthersMayReadTheImageWhileItIsRead) {
         reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                              nullptr);
     };
-    const FirmwareInfo info = InspectFirmwareImage(path, host);
+    const FirmwareInfo info = InspectFirmwareImage(Utf8(path), host);
     EXPECT_NE(reader, INVALID_HANDLE_VALUE);
     CloseHandle(reader);
     EXPECT_TRUE(host.errors.empty());
@@ -45,7 +45,7 @@ TEST(ReadFirmwareImageWin32, OthersMayReadTheImageWhileItIsRead) {
 TEST(ReadFirmwareImageWin32, MissingFileGivesTheSystemsMessage) {
     TempFolder folder;
     RecordingHost host;
-    InspectFirmwareImage(folder.Path() / "missing.Bin", host);
+    InspectFirmwareImage(Utf8(folder.Path() / "missing.Bin"), host);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0], SystemMessage(ERROR_FILE_NOT_FOUND));
 }

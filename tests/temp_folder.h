@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// Paths cross the program as UTF-8 text, as the dialog hands them over.
+inline std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // A fresh folder for one test's files, removed with everything in it afterwards.
 class TempFolder {
 public:

@@ -1,5 +1,7 @@
 #include "inspection/field_text.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string OutOfRangeText(std::int64_t offset, std::int32_t imageLength) {
@@ -12,13 +14,25 @@ std::string OutOfRangeText(std::int64_t offset, std::int32_t imageLength) {
 FieldOutOfRange::FieldOutOfRange(std::int64_t offset, std::int32_t imageLength)
     : std::out_of_range(OutOfRangeText(offset, imageLength)) {}
 
-std::string ExtractFieldText(const FirmwareImage& image, std::int32_t first, std::int32_t last) {
+void RequireFieldInside(std::int32_t first, std::int32_t last, std::int32_t imageLength) {
+    if (first > last) return;
+    if (first < 0) throw FieldOutOfRange(first, imageLength);
+    // Offsets are visited in ascending order, so the first one outside is the image's length
+    // itself, unless the window starts further out.
+    if (last >= imageLength) throw FieldOutOfRange(std::max(first, imageLength), imageLength);
+}
+
+std::string FieldText(const std::uint8_t* bytes, std::size_t count) {
     std::string text;
-    // 64-bit so that a window ending at the largest 32-bit offset still terminates.
-    for (std::int64_t offset = first; offset <= last; ++offset) {
-        if (offset < 0 || offset >= image.Length()) throw FieldOutOfRange(offset, image.Length());
-        const std::uint8_t byte = image[static_cast<std::int32_t>(offset)];
-        text += (byte == 0x00 || byte == 0xFF) ? ' ' : static_cast<char>(byte);
-    }
+    text.reserve(count);
+    for (std::size_t at = 0; at < count; ++at)
+        text += (bytes[at] == 0x00 || bytes[at] == 0xFF) ? ' ' : static_cast<char>(bytes[at]);
     return text;
+}
+
+std::string ExtractFieldText(const FirmwareImage& image, std::int32_t first, std::int32_t last) {
+    RequireFieldInside(first, last, image.Length());
+    if (first > last) return {};
+    return FieldText(image.Data() + first,
+                     static_cast<std::size_t>(static_cast<std::int64_t>(last) - first + 1));
 }

@@ -12,6 +12,14 @@ public:
     FieldOutOfRange(std::int64_t offset, std::int32_t imageLength);
 };
 
+// Throws FieldOutOfRange for the first offset of first..last (ascending) that lies outside an
+// image of `imageLength` bytes: below 0, or at or past its end. first > last is no window at
+// all and never throws.
+void RequireFieldInside(std::int32_t first, std::int32_t last, std::int32_t imageLength);
+
+// The text of `count` window bytes: one character per byte, a space for every 0x00 and 0xFF.
+std::string FieldText(const std::uint8_t* bytes, std::size_t count);
+
 // The text of the window first..last (both inclusive): one character per byte, with a space
 // for every 0x00 and 0xFF. Zero bytes do not end the text and nothing is trimmed, so the
 // result has last - first + 1 characters; first > last gives the empty text.

@@ -10,3 +10,4 @@
 #include "inspection/inspect_firmware_image.h"
 #include "inspection/inspection_host.h"
 #include "inspection/read_firmware_image.h"
+#include "inspection/read_image_fields.h"

@@ -6,7 +6,7 @@
 #include "inspection/firmware_image.h"
 #include "inspection/read_firmware_image.h"
 
-FirmwareInfo InspectFirmwareImage(const std::filesystem::path& path, InspectionHost& host) {
+FirmwareInfo InspectFirmwareImage(const std::string& path, InspectionHost& host) {
     FirmwareInfo info;
     FirmwareImage image;
     std::string failure;

@@ -5,7 +5,6 @@
 #include "inspection/inspect_firmware_image.h"
 #include "settings/setting_names.h"
 #include "ui/main_form.h"
-#include "ui/utf8_path.h"
 
 namespace {
 
@@ -65,7 +64,7 @@ void MainWindow::OpenCommand() {
     CurrentImagePath = path;
     // The name is in place before the inspection, so it shows while an error box is up.
     form_->SetLabelText(main_form::kLabel1, fileTitle);
-    const FirmwareInfo info = InspectFirmwareImage(PathFromUtf8(CurrentImagePath), host);
+    const FirmwareInfo info = InspectFirmwareImage(CurrentImagePath, host);
     if (host.Current())
         form_->SetLabelText(main_form::kInfo, DecodeCodePageText(FormatFirmwareInfo(info)));
 }

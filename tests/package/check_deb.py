@@ -4,7 +4,7 @@ dpkg-deb shows of its control fields and files, that apt would install it, what 
 of it, and its files unpacked with dpkg -x into a temporary folder: the programs run from
 there, the desktop entry validated, the icons and the changelog read.
 
-Usage: check_deb.py DEB SOURCE_DIR VERSION SCREENSHOTS [--with-cli]
+Usage: check_deb.py DEB SOURCE_DIR VERSION SCREENSHOTS
 Run it with an X display in DISPLAY (xvfb-run): the unpacked velmora is used through its
 windows, and SCREENSHOTS-main.png and SCREENSHOTS-about.png show them as they were found."""
 import argparse
@@ -68,8 +68,6 @@ def main():
     parser.add_argument("source", type=Path)
     parser.add_argument("version")
     parser.add_argument("screenshots", help="path and start of the screenshots' names")
-    parser.add_argument("--with-cli", action="store_true",
-                        help="the package must hold the command-line tool velmora-info too")
     args = parser.parse_args()
     failures = []
 
@@ -77,7 +75,7 @@ def main():
         if not condition:
             failures.append(what)
 
-    programs = ["velmora"] + (["velmora-info"] if args.with_cli else [])
+    programs = ["velmora", "velmora-info"]
     icon_sizes = sorted(p.name for p in (args.source / "resources/hicolor").iterdir())
     expect(icon_sizes, "no icon sizes found in resources/hicolor")
     wanted = {"./usr/share/applications/velmora.desktop", "./usr/share/doc/velmora/copyright",
@@ -146,7 +144,7 @@ def main():
                   for line in (control / "md5sums").read_text().splitlines()}
         expect(listed == files, f"md5sums lists {sorted(listed ^ files)} differently")
 
-        if args.with_cli and (root / "usr/bin/velmora-info").is_file():
+        if (root / "usr/bin/velmora-info").is_file():
             version = run(str(root / "usr/bin/velmora-info"), "--version")
             expect(version.returncode == 0 and version.stdout == f"velmora-info {args.version}\n",
                    f"velmora-info --version gave status {version.returncode}, "

@@ -5,7 +5,7 @@ folder and run from there under Wine, in a fresh Wine prefix: velmora-info.exe -
 Velmora.exe through a session of both its windows, and its settings where README.txt says,
 removed as it says.
 
-Usage: check_zip.py ZIP SOURCE_DIR VERSION OBJDUMP WINEPREFIX SCREENSHOTS [--with-cli]
+Usage: check_zip.py ZIP SOURCE_DIR VERSION OBJDUMP WINEPREFIX SCREENSHOTS
 Run it with an X display in DISPLAY (xvfb-run). WINEPREFIX is emptied first. Velmora.exe is
 used through its windows, and SCREENSHOTS-main.png and SCREENSHOTS-about.png show them as
 they were found."""
@@ -39,8 +39,6 @@ def main():
     parser.add_argument("objdump")
     parser.add_argument("wineprefix", type=Path)
     parser.add_argument("screenshots", help="path and start of the screenshots' names")
-    parser.add_argument("--with-cli", action="store_true",
-                        help="the zip must hold the command-line tool velmora-info.exe too")
     args = parser.parse_args()
     failures = []
 
@@ -50,7 +48,7 @@ def main():
 
     top = f"Velmora-{args.version}-win32"
     expect(args.zip.name == f"{top}.zip", f"the zip is named {args.zip.name}")
-    programs = ["Velmora.exe"] + (["velmora-info.exe"] if args.with_cli else [])
+    programs = ["Velmora.exe", "velmora-info.exe"]
     wanted = {f"{top}/{name}" for name in programs + ["README.txt"]}
     with zipfile.ZipFile(args.zip) as archive:
         expect(archive.testzip() is None, "the zip is damaged")
@@ -105,7 +103,7 @@ def run_under_wine(args, unpacked):
     environment = dict(os.environ, WINEPREFIX=str(args.wineprefix), WINEDEBUG="-all",
                        WINEDLLOVERRIDES="mscoree,mshtml=")
     try:
-        if args.with_cli:
+        if (unpacked / "velmora-info.exe").is_file():
             version = subprocess.run(["wine", "velmora-info.exe", "--version"], cwd=unpacked,
                                      env=environment, capture_output=True, text=True,
                                      timeout=120)

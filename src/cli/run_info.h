@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/output.h"
+
+// Exit statuses, one meaning each.
+inline constexpr int kAllFilesRead = 0;
+inline constexpr int kSomeFileFailed = 1;
+inline constexpr int kUsageError = 2;
+
+// The whole program behind its platform's entry point: reads `arguments` (UTF-8, after the
+// program's name), reports every file through `output` and returns the exit status. Opens
+// every file read-only and writes nothing anywhere else.
+int RunInfo(const std::vector<std::string>& arguments, Output& output);

@@ -1,0 +1,74 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "inspection/image_file.h"
+#include "inspection/non_regular_file.h"
+
+namespace {
+
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+// Why the open file is no image, or nothing when it is one, with `length` then set.
+std::string Classify(int fd, std::int32_t& length) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) return std::strerror(errno);
+    if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(status.st_mode)) return kNonRegularFileText;
+    if (status.st_size == 0) return std::strerror(ENODATA);
+    if (status.st_size > std::numeric_limits<std::int32_t>::max()) return std::strerror(EFBIG);
+    length = static_cast<std::int32_t>(status.st_size);
+    return {};
+}
+
+}  // namespace
+
+ImageFile::ImageFile(const std::string& path) {
+    // O_NONBLOCK so that a FIFO without a writer cannot hang the open; it is refused below.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        failure_ = std::strerror(errno);
+        return;
+    }
+    handle_ = fd;
+    std::string refusal = Classify(fd, length_);
+    if (!refusal.empty()) Refuse(std::move(refusal));
+}
+
+ImageFile::~ImageFile() {
+    if (IsOpen()) close(Descriptor(handle_));
+}
+
+void ImageFile::Refuse(std::string description) {
+    close(Descriptor(handle_));
+    handle_ = kClosed;
+    failure_ = std::move(description);
+}
+
+bool ImageFile::ReadAt(std::int32_t offset, std::uint8_t* into, std::int32_t count,
+                       std::string& failure) const {
+    // One read fills a regular file's buffer unless a signal cuts it short; keep asking
+    // until the window is full or the file ends.
+    std::int32_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = pread(Descriptor(handle_), into + filled,
+                                  static_cast<std::size_t>(count - filled), offset + filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            failure = std::strerror(errno);
+            return false;
+        }
+        if (got == 0) {  // the file shrank
+            failure = std::strerror(ENODATA);
+            return false;
+        }
+        filled += static_cast<std::int32_t>(got);
+    }
+    return true;
+}
+
+std::string NotEnoughMemoryText() { return std::strerror(ENOMEM); }

@@ -1,0 +1,70 @@
+#include <windows.h>
+
+#include <limits>
+
+#include "common/wide_text_win32.h"
+#include "inspection/image_file.h"
+#include "inspection/non_regular_file.h"
+
+namespace {
+
+HANDLE Win32Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// Why the open file is no image, or nothing when it is one, with `length` then set.
+std::string Classify(HANDLE file, std::int32_t& length) {
+    // Devices, pipes and consoles would block or never end.
+    if (GetFileType(file) != FILE_TYPE_DISK) return kNonRegularFileText;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) return SystemMessage(GetLastError());
+    if (size.QuadPart == 0) return SystemMessage(ERROR_HANDLE_EOF);
+    if (size.QuadPart > std::numeric_limits<std::int32_t>::max())
+        return SystemMessage(ERROR_FILE_TOO_LARGE);
+    length = static_cast<std::int32_t>(size.QuadPart);
+    return {};
+}
+
+}  // namespace
+
+ImageFile::ImageFile(const std::string& path) {
+    // Others may go on reading the image while it is open here; nothing is created.
+    const HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        failure_ = SystemMessage(GetLastError());
+        return;
+    }
+    handle_ = reinterpret_cast<Handle>(file);
+
+    std::string refusal = Classify(file, length_);
+    if (!refusal.empty()) Refuse(std::move(refusal));
+}
+
+ImageFile::~ImageFile() {
+    if (IsOpen()) CloseHandle(Win32Handle(handle_));
+}
+
+void ImageFile::Refuse(std::string description) {
+    CloseHandle(Win32Handle(handle_));
+    handle_ = kClosed;
+    failure_ = std::move(description);
+}
+
+bool ImageFile::ReadAt(std::int32_t offset, std::uint8_t* into, std::int32_t count,
+                       std::string& failure) const {
+    // On a handle opened for synchronous use, the OVERLAPPED record only says where to read.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    DWORD read = 0;
+    if (!ReadFile(Win32Handle(handle_), into, static_cast<DWORD>(count), &read, &at)) {
+        failure = SystemMessage(GetLastError());
+        return false;
+    }
+    // The file shrank since its length was taken.
+    if (read != static_cast<DWORD>(count)) {
+        failure = SystemMessage(ERROR_HANDLE_EOF);
+        return false;
+    }
+    return true;
+}
+
+std::string NotEnoughMemoryText() { return SystemMessage(ERROR_NOT_ENOUGH_MEMORY); }

@@ -1,0 +1,44 @@
+#include "inspection/read_image_fields.h"
+
+#include <algorithm>
+#include <array>
+
+#include "inspection/field_text.h"
+#include "inspection/image_file.h"
+
+namespace {
+
+constexpr std::size_t kLongestWindow = [] {
+    std::int32_t longest = 0;
+    for (const FirmwareField& field : FirmwareFieldTable)
+        longest = std::max(longest, field.last - field.first + 1);
+    return static_cast<std::size_t>(longest);
+}();
+
+}  // namespace
+
+ImageFields ReadImageFields(const std::string& path) {
+    ImageFields fields;
+    const ImageFile file(path);
+    if (!file.IsOpen()) {
+        fields.failure = file.Failure();
+        return fields;
+    }
+    fields.length = file.Length();
+    std::array<std::uint8_t, kLongestWindow> window;
+    for (const FirmwareField& field : FirmwareFieldTable) {
+        // The same rule as the whole-file inspection: the first window that runs past the
+        // end stops it, with that window's out-of-range description.
+        try {
+            RequireFieldInside(field.first, field.last, file.Length());
+        } catch (const FieldOutOfRange& outOfRange) {
+            fields.failure = outOfRange.what();
+            return fields;
+        }
+        const std::int32_t count = field.last - field.first + 1;
+        if (!file.ReadAt(field.first, window.data(), count, fields.failure)) return fields;
+        fields.info.*field.text = FieldText(window.data(), static_cast<std::size_t>(count));
+        ++fields.reached;
+    }
+    return fields;
+}

@@ -1,0 +1,477 @@
+#!/usr/bin/env python3
+"""Runs the built velmora-info (or velmora-info.exe under Wine) over files made here, as a
+person or a script would, and checks what it prints, where, and its exit status.
+
+Usage: velmora_info_test.py PROGRAM VERSION [--wine OBJDUMP]
+"""
+import json
+import os
+import pty
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PROGRAM = ""
+VERSION = ""
+WINE = False
+OBJDUMP = ""  # the cross toolchain's, for reading the Windows program's headers
+
+# Name, first and last offset (inclusive) of each field window.
+FIELDS = [
+    ("Bootloader", 0x20, 0x39),
+    ("Maincode", 0x10020, 0x10039),
+    ("CAS_data", 0x8FFA0, 0x8FFB9),
+    ("Defaultdb", 0xC0020, 0xC003A),
+    ("Userdb", 0xEFFA0, 0xEFFBA),
+]
+KEYS = ["path", "length"] + [name for name, _, _ in FIELDS] + ["error"]
+USAGE = "usage: velmora-info [--json] [--] PATH..."
+
+
+def sample_image(length, window_bytes=None):
+    """0xFF like erased flash; each window that fits holds `window_bytes(row)`, by default
+    "<name> V1" and zero bytes."""
+    image = bytearray(b"\xff" * length)
+    for row, (name, first, last) in enumerate(FIELDS):
+        size = last - first + 1
+        content = window_bytes(row) if window_bytes else (name + " V1").encode().ljust(size, b"\0")
+        for at, byte in enumerate(content[:size]):
+            if first + at < length:
+                image[first + at] = byte
+    return bytes(image)
+
+
+def counting_bytes(start):
+    """Windows filled with consecutive byte values from `start`, wrapping past 0xFF."""
+    offsets = [0]
+    for _, first, last in FIELDS:
+        offsets.append(offsets[-1] + last - first + 1)
+    return lambda row: bytes((start + at) % 256 for at in range(offsets[row], offsets[row + 1]))
+
+
+def shown_char(byte):
+    """The character the window shows for a byte: Windows-1252, its five unassigned codes
+    keeping their C1 meaning, and 0x00 and 0xFF as spaces."""
+    if byte in (0x00, 0xFF):
+        return " "
+    try:
+        return bytes([byte]).decode("cp1252")
+    except UnicodeDecodeError:
+        return chr(byte)
+
+
+def expected_texts(image):
+    """Each field's text as the window shows it, or None past the end of the image."""
+    texts = {}
+    for name, first, last in FIELDS:
+        if last >= len(image):
+            break
+        texts[name] = "".join(shown_char(b) for b in image[first:last + 1])
+    return texts
+
+
+def without_controls(text):
+    return "".join("\ufffd" if ord(c) < 0x20 or 0x7F <= ord(c) < 0xA0 else c for c in text)
+
+
+def native(path):
+    """A relative path as the program prints it on its platform."""
+    return path.replace("/", "\\") if WINE else path
+
+
+class Run:
+    def __init__(self, completed):
+        self.status = completed.returncode
+        self.out = completed.stdout.decode("utf-8")
+        self.err = completed.stderr.decode("utf-8")
+
+    def records(self):
+        return [json.loads(line) for line in self.out.splitlines()]
+
+
+class Fixtures(unittest.TestCase):
+    """Images, a folder of them and others to skip, made once for a class of tests."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="velmora-info-test-")
+        cls.images = {
+            "full.bin": sample_image(1 << 20),
+            "exact.bin": sample_image(982971),
+            "short.bin": sample_image(982970),
+            "small.bin": sample_image(100000),
+            "empty.bin": b"",
+            # Every byte value between them: quotes, backslashes, controls, 0x80 to 0xFF.
+            "awkward-low.bin": sample_image(982971, counting_bytes(0x00)),
+            "awkward-high.bin": sample_image(982971, counting_bytes(0x84)),
+        }
+        for name, content in cls.images.items():
+            cls.write(name, content)
+        # A folder with images at several depths, names in several cases, and others to skip.
+        cls.tree = {
+            "tree/a.bin": sample_image(982971),
+            "tree/Z.bin": sample_image(100000),
+            "tree/sub/B.BIN": sample_image(982971),
+            "tree/sub/deeper/c.Bin": sample_image(982971),
+            "tree/a.bin.d/inner.bin": sample_image(982971),
+        }
+        for name, content in cls.tree.items():
+            cls.write(name, content)
+        cls.write("tree/notes.txt", b"not an image\n")
+        cls.write("tree/sub/image.bin.txt", sample_image(982971))
+        cls.write("tree/sub/bin", sample_image(982971))
+        cls.before = cls.snapshot()
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root)
+
+    @classmethod
+    def write(cls, name, content):
+        path = os.path.join(cls.root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as file:
+            file.write(content)
+
+    @classmethod
+    def snapshot(cls):
+        state = {}
+        for folder, _, files in os.walk(cls.root):
+            for name in files:
+                path = os.path.join(folder, name)
+                if os.path.islink(path) or not os.path.isfile(path):
+                    continue
+                status = os.stat(path)
+                state[os.path.relpath(path, cls.root)] = (status.st_size, status.st_mtime_ns)
+        return state
+
+    def run_program(self, *arguments):
+        command = (["wine", PROGRAM] if WINE else [PROGRAM]) + list(arguments)
+        # A read that blocks fails the test here instead of stalling it.
+        completed = subprocess.run(command, cwd=self.root, stdin=subprocess.DEVNULL,
+                                   capture_output=True, timeout=120)
+        return Run(completed)
+
+    def check_record(self, record, path, image):
+        self.assertEqual(list(record), KEYS)
+        self.assertEqual(record["path"], native(path))
+        texts = expected_texts(image)
+        for name, _, _ in FIELDS:
+            self.assertEqual(record[name], texts.get(name), f"{path} {name}")
+
+
+class VelmoraInfo(Fixtures):
+
+    def test_json_gives_each_file_in_order_with_its_texts_and_failure(self):
+        names = ["full.bin", "exact.bin", "short.bin", "small.bin", "empty.bin", "missing.bin",
+                 "awkward-low.bin", "awkward-high.bin"]
+        run = self.run_program("--json", *names)
+
+        self.assertEqual(run.status, 1)
+        records = run.records()
+        self.assertEqual([r["path"] for r in records], names)
+        failures = []
+        for record, name in zip(records, names):
+            with self.subTest(name):
+                image = self.images.get(name)
+                if image:
+                    self.check_record(record, name, image)
+                    self.assertEqual(record["length"], len(image))
+                else:
+                    self.assertEqual(list(record), KEYS)
+                    self.assertIsNone(record["length"])
+                    self.assertTrue(all(record[n] is None for n, _, _ in FIELDS))
+                    self.assertTrue(record["error"])
+            if record["error"] is not None:
+                failures.append(f"velmora-info: {name}: {record['error']}")
+        self.assertIsNone(records[0]["error"])
+        self.assertIsNone(records[1]["error"])
+        self.assertEqual(records[2]["error"],
+                         "Offset 982970 is outside the image, which holds 982970 bytes.")
+        self.assertEqual(records[3]["error"],
+                         "Offset 589728 is outside the image, which holds 100000 bytes.")
+        self.assertIsNone(records[6]["error"])
+        self.assertIsNone(records[7]["error"])
+        self.assertEqual(run.err.splitlines(), failures)
+        self.assertEqual(len(failures), 4)
+
+    def test_json_escapes_every_awkward_byte_so_it_parses_back(self):
+        run = self.run_program("--json", "awkward-low.bin", "awkward-high.bin")
+        self.assertEqual(run.status, 0, run.err)
+        for line in run.out.splitlines():
+            # One line per object: no raw line break or other control byte inside it.
+            self.assertFalse(any(ord(c) < 0x20 for c in line), line)
+        seen = "".join(r[n] for r in run.records() for n, _, _ in FIELDS)
+        for char in ['"', "\\", "\x01", "\x1f", "\x7f", "\u20ac", "\u0081", "\xa0", "\xfe"]:
+            self.assertIn(char, seen)
+
+    def test_text_output_aligns_the_captions_and_leaves_out_fields_not_reached(self):
+        names = ["exact.bin", "small.bin", "missing.bin", "awkward-high.bin"]
+        run = self.run_program(*names)
+
+        self.assertEqual(run.status, 1)
+        blocks = run.out.split("\n\n")
+        self.assertEqual(len(blocks), len(names))
+        self.assertTrue(run.out.endswith("\n") and not run.out.endswith("\n\n"))
+        for block, name in zip(blocks, names):
+            lines = block.rstrip("\n").split("\n")
+            self.assertEqual(lines[0], name)
+            texts = expected_texts(self.images.get(name, b""))
+            self.assertEqual(len(lines) - 1, len(texts))
+            for line, (field, text) in zip(lines[1:], texts.items()):
+                self.assertEqual(line, f"{field:<10} : {without_controls(text)}")
+        self.assertEqual(run.err.splitlines()[0], "velmora-info: small.bin: Offset 589728 is "
+                         "outside the image, which holds 100000 bytes.")
+        self.assertTrue(run.err.splitlines()[1].startswith("velmora-info: missing.bin: "))
+        self.assertEqual(len(run.err.splitlines()), 2)
+
+    def test_a_folder_gives_its_images_at_every_depth_sorted_by_path(self):
+        for given in ["tree", "tree/"]:
+            with self.subTest(given):
+                run = self.run_program("--json", native(given))
+                self.assertEqual(run.status, 1)  # tree/Z.bin is short
+                records = run.records()
+                found = sorted(self.tree, key=lambda p: p.encode())
+                self.assertEqual([r["path"] for r in records], [native(p) for p in found])
+                for record, path in zip(records, found):
+                    self.check_record(record, path, self.tree[path])
+                self.assertEqual(run.err.splitlines(), [
+                    f"velmora-info: {native('tree/Z.bin')}: Offset 589728 is outside the "
+                    "image, which holds 100000 bytes."])
+
+    def test_a_file_named_directly_is_read_whatever_its_name(self):
+        run = self.run_program("--json", native("tree/sub/bin"), native("tree/notes.txt"))
+        records = run.records()
+        self.check_record(records[0], "tree/sub/bin", sample_image(982971))
+        self.assertEqual(records[1]["length"], len(b"not an image\n"))
+        self.assertEqual(records[1]["error"],
+                         "Offset 32 is outside the image, which holds 13 bytes.")
+        self.assertEqual(run.status, 1)
+
+    def test_an_image_of_2_gib_or_more_is_refused(self):
+        # Sparse, so they cost no disk.
+        for name, length in [("huge.bin", 1 << 31), ("huger.bin", (1 << 32) + 982971)]:
+            with open(os.path.join(self.root, name), "wb") as file:
+                file.truncate(length)
+        try:
+            run = self.run_program("--json", "huge.bin", "huger.bin", "exact.bin")
+        finally:
+            for name in ["huge.bin", "huger.bin"]:
+                os.remove(os.path.join(self.root, name))
+        huge, huger, exact = run.records()
+        for record in [huge, huger]:
+            self.assertIsNone(record["length"])
+            self.assertIsNone(record["Bootloader"])
+        self.assertTrue(huge["error"])
+        self.assertEqual(huger["error"], huge["error"])
+        self.assertIsNone(exact["error"])
+        self.assertEqual(run.status, 1)
+
+    def test_exit_status_and_usage(self):
+        cases = [
+            (["full.bin"], 0, None),
+            (["full.bin", "exact.bin", "tree/a.bin"], 0, None),
+            (["full.bin", "small.bin", "exact.bin"], 1, None),
+            (["missing.bin"], 1, None),
+            (["empty.bin"], 1, None),
+            (["--", "--json"], 1, None),
+            ([], 2, "velmora-info: no PATH given"),
+            (["--json"], 2, "velmora-info: no PATH given"),
+            (["--bogus", "full.bin"], 2, "velmora-info: unknown option '--bogus'"),
+            (["full.bin", "-j"], 2, "velmora-info: unknown option '-j'"),
+        ]
+        for arguments, status, problem in cases:
+            with self.subTest(arguments=arguments):
+                run = self.run_program(*[native(a) for a in arguments])
+                self.assertEqual(run.status, status, run.err)
+                if status == 2:
+                    self.assertEqual(run.err, f"{problem}\n{USAGE}\n")
+                    self.assertEqual(run.out, "")
+                if status == 0:
+                    self.assertEqual(run.err, "")
+                    self.assertEqual(run.out.count("\n\n"), len(arguments) - 1)
+
+    def test_help_and_version_go_to_standard_output(self):
+        run = self.run_program("--help")
+        self.assertEqual(run.status, 0)
+        self.assertTrue(run.out.startswith(USAGE + "\n"))
+        self.assertIn("--json", run.out)
+        self.assertEqual(run.err, "")
+        run = self.run_program("--version")
+        self.assertEqual((run.status, run.out, run.err), (0, f"velmora-info {VERSION}\n", ""))
+
+    def test_a_name_in_cyrillic_and_greek_letters(self):
+        name = "прошивка-αβγ.Bin"
+        self.write(name, sample_image(982971))
+        try:
+            run = self.run_program("--json", name)
+            self.assertEqual(run.status, 0, run.err)
+            self.check_record(run.records()[0], name, sample_image(982971))
+            run = self.run_program(name)
+            self.assertEqual(run.out.split("\n")[0], name)
+        finally:
+            os.remove(os.path.join(self.root, name))
+
+    def test_nothing_is_written_or_created(self):
+        self.run_program("--json", "full.bin", "missing.bin", "tree", "empty.bin")
+        self.run_program("missing.bin", "nowhere/missing.bin")
+        self.assertFalse(os.path.lexists(os.path.join(self.root, "missing.bin")))
+        self.assertFalse(os.path.lexists(os.path.join(self.root, "nowhere")))
+        self.assertEqual(self.snapshot(), self.before)
+
+
+class VelmoraInfoPosix(Fixtures):
+    """Links, pipes and devices, which only the Linux program meets like this."""
+
+    def setUp(self):
+        if WINE:
+            self.skipTest("POSIX file kinds")
+
+    def test_links_to_folders_are_not_followed_and_special_files_are_skipped(self):
+        outside = tempfile.mkdtemp(prefix="velmora-info-outside-")
+        try:
+            with open(os.path.join(outside, "elsewhere.bin"), "wb") as file:
+                file.write(sample_image(982971))
+            os.symlink(outside, os.path.join(self.root, "tree", "linked"))
+            os.symlink(os.path.join(self.root, "exact.bin"),
+                       os.path.join(self.root, "tree", "sub", "link.bin"))
+            os.mkfifo(os.path.join(self.root, "tree", "sub", "pipe.bin"))
+            run = self.run_program("--json", "tree")
+            paths = [r["path"] for r in run.records()]
+            expected = sorted(list(self.tree) + ["tree/sub/link.bin"], key=lambda p: p.encode())
+            self.assertEqual(paths, expected)
+        finally:
+            for name in ["tree/linked", "tree/sub/link.bin", "tree/sub/pipe.bin"]:
+                os.remove(os.path.join(self.root, name))
+            shutil.rmtree(outside)
+
+    def test_pipes_and_devices_named_directly_are_refused_without_waiting(self):
+        fifo = os.path.join(self.root, "pipe.bin")
+        os.mkfifo(fifo)
+        try:
+            run = self.run_program("--json", "pipe.bin", "/dev/zero", "/dev/null")
+        finally:
+            os.remove(fifo)
+        records = run.records()
+        refusal = "This is not a regular file, so it cannot be read as a firmware image."
+        self.assertEqual([r["error"] for r in records], [refusal] * 3)
+        self.assertEqual([r["length"] for r in records], [None] * 3)
+        self.assertEqual(run.status, 1)
+
+
+class VelmoraInfoWindows(Fixtures):
+    def setUp(self):
+        if not WINE:
+            self.skipTest("the Windows program's own wildcard matching")
+
+    def test_wildcards_are_matched_case_blind_by_the_program(self):
+        folder = os.path.join(self.root, "wild")
+        os.makedirs(folder)
+        for name in ["a.bin", "B.BIN", "ΑΒΓ-1.bin", "notes.txt", "c.bin.txt"]:
+            with open(os.path.join(folder, name), "wb") as file:
+                file.write(sample_image(982971))
+        try:
+            cases = [
+                ("wild\\*.Bin", ["wild\\B.BIN", "wild\\a.bin", "wild\\ΑΒΓ-1.bin"]),
+                ("wild\\?.bin", ["wild\\B.BIN", "wild\\a.bin"]),
+                ("wild\\αβγ*", ["wild\\ΑΒΓ-1.bin"]),
+                ("wild\\*.TXT", ["wild\\c.bin.txt", "wild\\notes.txt"]),
+                ("wil?", ["wild\\B.BIN", "wild\\a.bin", "wild\\ΑΒΓ-1.bin"]),
+            ]
+            for pattern, expected in cases:
+                with self.subTest(pattern):
+                    run = self.run_program("--json", pattern)
+                    self.assertEqual([r["path"] for r in run.records()], expected)
+            run = self.run_program("--json", "wild\\*.img")
+            self.assertEqual(run.status, 1)
+            self.assertEqual(run.records()[0]["path"], "wild\\*.img")
+            self.assertTrue(run.records()[0]["error"])
+        finally:
+            shutil.rmtree(folder)
+
+
+    def test_a_console_program_that_needs_only_system_dlls(self):
+        headers = subprocess.run([OBJDUMP, "-p", PROGRAM], check=True,
+                                 capture_output=True).stdout.decode()
+        self.assertRegex(headers, r"Subsystem\s+00000003\s+\(Windows CUI\)")
+        self.assertIn("Magic\t\t\t010b\t(PE32)", headers)
+        needed = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}
+        self.assertIn("kernel32.dll", needed)
+        self.assertLessEqual(needed, {"kernel32.dll", "msvcrt.dll", "user32.dll"})
+
+    def test_devices_named_directly_are_refused_without_waiting(self):
+        run = self.run_program("--json", "NUL", "CON", "full.bin")
+        nul, con, image = run.records()
+        self.assertEqual(nul["error"],
+                         "This is not a regular file, so it cannot be read as a firmware image.")
+        # With no console attached the console cannot even be opened; either way, no wait.
+        self.assertTrue(con["error"])
+        self.assertEqual([nul["length"], con["length"]], [None, None])
+        self.assertIsNone(image["error"])
+        self.assertEqual(run.status, 1)
+
+    def test_on_a_console_every_script_shows_as_it_should(self):
+        # Wine gives a program whose standard handles are a terminal a real console, drawn
+        # on that terminal by its console host. Bytes written to a console are taken in its
+        # OEM code page, so only text written as UTF-16 shows these letters right.
+        name = "прошивка-αβγ.Bin"
+        self.write(name, sample_image(982971, counting_bytes(0x80)))
+        try:
+            screen = self.run_on_terminal(name)
+        finally:
+            os.remove(os.path.join(self.root, name))
+        lines = [line.rstrip(" ") for line in screen.split("\n")]
+        texts = expected_texts(sample_image(982971, counting_bytes(0x80)))
+        self.assertIn(name, lines)
+        self.assertIn(f"Bootloader : {without_controls(texts['Bootloader'])}".rstrip(" "), lines)
+        self.assertIn(f"Userdb     : {without_controls(texts['Userdb'])}".rstrip(" "), lines)
+
+    def run_on_terminal(self, *arguments):
+        """What the program draws on a terminal, without the console host's escape codes."""
+        main, terminal = pty.openpty()
+        process = subprocess.Popen(["wine", PROGRAM] + list(arguments), cwd=self.root,
+                                   stdin=terminal, stdout=terminal, stderr=terminal)
+        os.close(terminal)
+        drawn = b""
+        try:
+            while select.select([main], [], [], 60)[0]:
+                try:
+                    chunk = os.read(main, 65536)
+                except OSError:  # the terminal's other end has gone
+                    break
+                if not chunk:
+                    break
+                drawn += chunk
+        finally:
+            os.close(main)
+            self.assertEqual(process.wait(timeout=60), 0)
+        text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", drawn.decode("utf-8"))
+        return text.replace("\r", "")
+
+
+if __name__ == "__main__":
+    PROGRAM, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
+    WINE = len(sys.argv) > 4 and sys.argv[3] == "--wine"
+    OBJDUMP = sys.argv[4] if WINE else ""
+    if WINE:
+        # One wineserver for every run, in this test's own prefix: a fresh one per run would
+        # cost seconds each. Stopped at the end, which touches no other prefix. One left over
+        # from an interrupted run refuses to start, and serves as well. The first start also
+        # starts Wine's own services, which live as long as the wineserver: they must not
+        # inherit the pipes of a run whose output the test waits for.
+        quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
+                 "stderr": subprocess.DEVNULL}
+        subprocess.run(["wineserver", "-p"], check=False, **quiet)
+        subprocess.run(["wine", PROGRAM, "--version"], check=True, timeout=300, **quiet)
+        try:
+            outcome = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+        finally:
+            subprocess.run(["wineserver", "-k"], check=False)
+            subprocess.run(["wineserver", "-w"], check=False)
+    else:
+        outcome = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    sys.exit(0 if outcome.wasSuccessful() else 1)
