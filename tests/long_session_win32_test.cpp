@@ -109,4 +109,23 @@ TEST_F(LongSession, AThousandOpensLeaveHandlesGdiUserObjectsAndMemoryFlat) {
     EXPECT_LE(after.heapBytes, before.heapBytes + 16 * 1024);
 }
 
+// The window icon is handed over after the first paint; once the events waiting after the
+// start have run, the main window carries both sizes of the program's icon.
+TEST_F(LongSession, TheMainWindowCarriesTheApplicationIconOnceShown) {
+    HICON big = nullptr;
+    HICON small = nullptr;
+    toolkit_.session = [&] {
+        toolkit_.ProcessPendingEvents();
+        const HWND window = forms::WindowHandle(*toolkit_.forms.at(0));
+        big = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0));
+        small = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+        SendMessageW(window, WM_CLOSE, 0, 0);
+    };
+    Application application(toolkit_, windowApi_, settings_, picker_);
+
+    EXPECT_EQ(application.Run(), 0);
+    EXPECT_NE(big, nullptr);
+    EXPECT_NE(small, nullptr);
+}
+
 }  // namespace
