@@ -84,24 +84,6 @@ TEST(FileFilter, WindowsPatternsBecomeUnixOnes) {
     EXPECT_EQ(UnixNamePatterns("*.bin; *.img ;"), (std::vector<std::string>{"*.bin", "*.img"}));
 }
 
-TEST(FileNameOf, IsTheLastElementOfThePath) {
-    struct Case {
-        const char* path;
-        const char* name;
-    };
-    for (const Case& c : {Case{"/media/usb/STARSAT4200.Bin", "STARSAT4200.Bin"},
-                          Case{"STARSAT4200.Bin", "STARSAT4200.Bin"}, Case{"/a/folder/", ""},
-                          Case{"/a b/ name .Bin", " name .Bin"}, Case{"", ""}})
-        EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
-#ifdef _WIN32
-    EXPECT_EQ(FileNameOf("C:\\Images\\STARSAT4200.Bin"), "STARSAT4200.Bin");
-    EXPECT_EQ(FileNameOf("\\\\server\\share/x.Bin"), "x.Bin");
-#else
-    // A backslash is an ordinary character of a Unix name.
-    EXPECT_EQ(FileNameOf("/tmp/a\\b.Bin"), "a\\b.Bin");
-#endif
-}
-
 TEST_F(DialogTest, ADroppedFileIsRememberedAsAChoiceInTheDialogIs) {
     const std::string path = "/media/usb/ STARSAT4200.Bin";
     EXPECT_EQ(TakeDroppedFile(settings, path, fileTitle), path) << "nothing trimmed";

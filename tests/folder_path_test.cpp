@@ -46,4 +46,22 @@ TEST_P(FolderOfPortable, DropsTheLastElement) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, FolderOfPortable, testing::ValuesIn(kPortableCases));
 
+TEST(FileNameOf, IsTheLastElementOfThePath) {
+    struct Case {
+        const char* path;
+        const char* name;
+    };
+    for (const Case& c : {Case{"/media/usb/STARSAT4200.Bin", "STARSAT4200.Bin"},
+                          Case{"STARSAT4200.Bin", "STARSAT4200.Bin"}, Case{"/a/folder/", ""},
+                          Case{"/a b/ name .Bin", " name .Bin"}, Case{"", ""}})
+        EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
+#ifdef _WIN32
+    EXPECT_EQ(FileNameOf("C:\\Images\\STARSAT4200.Bin"), "STARSAT4200.Bin");
+    EXPECT_EQ(FileNameOf("\\\\server\\share/x.Bin"), "x.Bin");
+#else
+    // A backslash is an ordinary character of a Unix name.
+    EXPECT_EQ(FileNameOf("/tmp/a\\b.Bin"), "a\\b.Bin");
+#endif
+}
+
 }  // namespace

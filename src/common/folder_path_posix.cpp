@@ -21,3 +21,8 @@ std::string FolderOf(const std::string& path) {
     const std::u8string folder = PathOf(path).parent_path().u8string();
     return std::string(folder.begin(), folder.end());
 }
+
+std::string FileNameOf(const std::string& path) {
+    const auto last = path.find_last_of('/');
+    return last == std::string::npos ? path : path.substr(last + 1);
+}

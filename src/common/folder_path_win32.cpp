@@ -45,3 +45,9 @@ std::string FolderOf(const std::string& path) {
     if (end == root.length) return path.substr(0, root.driveLength + (root.absolute ? 1 : 0));
     return path.substr(0, end);
 }
+
+std::string FileNameOf(const std::string& path) {
+    std::size_t start = path.size();
+    while (start > 0 && !IsSeparator(path[start - 1])) --start;
+    return path.substr(start);
+}

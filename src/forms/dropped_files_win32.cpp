@@ -1,5 +1,6 @@
 #include "forms/dropped_files_win32.h"
 
+#include "common/library_function_win32.h"
 #include "common/wide_text_win32.h"
 
 namespace forms {
@@ -21,8 +22,8 @@ bool IsFullPath(const std::wstring& path) {
 class ShellLibrary {
 public:
     ShellLibrary() : module_(LoadLibraryW(L"shell32.dll")) {
-        queryFile = Function<decltype(queryFile)>("DragQueryFileW");
-        finish = Function<decltype(finish)>("DragFinish");
+        queryFile = LibraryFunction<decltype(queryFile)>(module_, "DragQueryFileW");
+        finish = LibraryFunction<decltype(finish)>(module_, "DragFinish");
     }
     ShellLibrary(const ShellLibrary&) = delete;
     ShellLibrary& operator=(const ShellLibrary&) = delete;
@@ -36,14 +37,6 @@ public:
     void(WINAPI* finish)(HDROP) = nullptr;
 
 private:
-    // GetProcAddress returns every function as one type; the header names the real one. The
-    // detour through void (*)() says that the cast is meant.
-    template <typename F>
-    F Function(const char* name) const {
-        if (!module_) return nullptr;
-        return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
-    }
-
     HMODULE module_;
 };
 

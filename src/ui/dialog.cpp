@@ -54,13 +54,3 @@ std::string TakeDroppedFile(SettingsStore& settings, const std::string& path,
     Remember(settings, {path, FileNameOf(path)}, fileTitle);
     return path;
 }
-
-std::string FileNameOf(const std::string& path) {
-#ifdef _WIN32
-    const char* separators = "/\\";
-#else
-    const char* separators = "/";
-#endif
-    const auto last = path.find_last_of(separators);
-    return last == std::string::npos ? path : path.substr(last + 1);
-}

@@ -52,7 +52,3 @@ std::string ShowOpenFileDialog(FilePicker& picker, SettingsStore& settings,
 // the path. The path is the file system's own, so no blanks are trimmed from it.
 std::string TakeDroppedFile(SettingsStore& settings, const std::string& path,
                             std::string& fileTitle);
-
-// The last element of `path`: the file's name without its folder. Folders are separated by
-// '/' and, on Windows, by '\' too.
-std::string FileNameOf(const std::string& path);

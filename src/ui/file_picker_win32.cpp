@@ -2,6 +2,7 @@
 
 #include <cderr.h>
 
+#include "common/library_function_win32.h"
 #include "common/wide_text_win32.h"
 #include "forms/form_win32.h"
 #include "settings/setting_names.h"
@@ -44,17 +45,6 @@ OPENFILENAMEW MakeOpenFileRecord(const OpenFileRequest& request, HWND owner, HIN
 Win32FilePicker::~Win32FilePicker() {
     if (module_) FreeLibrary(module_);
 }
-
-namespace {
-
-// GetProcAddress returns every function as one type; the library's header names the real one.
-// The detour through void (*)() says that the cast is meant.
-template <typename Function>
-Function LibraryFunction(HMODULE module, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-}  // namespace
 
 const Win32FilePicker::DialogLibrary* Win32FilePicker::Library() {
     if (!module_) module_ = LoadLibraryW(L"comdlg32.dll");
