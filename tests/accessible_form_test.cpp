@@ -24,9 +24,8 @@ TEST(AccessibleFormTest, TheMainWindowReadsAsTheUserFindsItAtStart) {
     EXPECT_EQ(form.Role(), AccessibleRole::Window);
     EXPECT_EQ(form.Name(), "Velmora");
     EXPECT_EQ(Names(form), (std::vector<std::string>{
-                               "Firmware image: --", "Open", "Bootloader: empty",
-                               "Maincode: empty", "CAS_data: empty", "Defaultdb: empty",
-                               "Userdb: empty", "Close"}));
+                               "Firmware image: --", "Open", "Bootloader: empty", "Maincode: empty",
+                               "CAS_data: empty", "Defaultdb: empty", "Userdb: empty", "Close"}));
 }
 
 TEST(AccessibleFormTest, ButtonsLieOnTheirAreasAndPressThem) {
@@ -77,21 +76,20 @@ TEST_P(AccessibleReportTest, FieldsReadTheirLineWithoutPaddingAndSayWhenEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, AccessibleReportTest,
-    testing::Values(
-        ReportCase{"BOOT 2.01     \r\nSR4200 V1.12\r\nCAS 3.4\r\nDEFDB\r\nUSERDB  ",
-                   {"Bootloader: BOOT 2.01", "Maincode: SR4200 V1.12", "CAS_data: CAS 3.4",
-                    "Defaultdb: DEFDB", "Userdb: USERDB"},
-                   {"BOOT 2.01", "SR4200 V1.12", "CAS 3.4", "DEFDB", "USERDB"}},
-        // A failed read after two fields: blank lines, and a line of blanks, are empty.
-        ReportCase{"BOOT\r\nMAIN\r\n   \r\n\r\n",
-                   {"Bootloader: BOOT", "Maincode: MAIN", "CAS_data: empty",
-                    "Defaultdb: empty", "Userdb: empty"},
-                   {"BOOT", "MAIN", "", "", ""}},
-        // A control byte shows as its placeholder and keeps the line's place.
-        ReportCase{"A\u2591B\nM\rC\r\nD\nU",
-                   {"Bootloader: A\u2591B", "Maincode: M", "CAS_data: C", "Defaultdb: D",
-                    "Userdb: U"},
-                   {"A\u2591B", "M", "C", "D", "U"}}));
+    testing::Values(ReportCase{"BOOT 2.01     \r\nSR4200 V1.12\r\nCAS 3.4\r\nDEFDB\r\nUSERDB  ",
+                               {"Bootloader: BOOT 2.01", "Maincode: SR4200 V1.12",
+                                "CAS_data: CAS 3.4", "Defaultdb: DEFDB", "Userdb: USERDB"},
+                               {"BOOT 2.01", "SR4200 V1.12", "CAS 3.4", "DEFDB", "USERDB"}},
+                    // A failed read after two fields: blank lines, and a line of blanks, are empty.
+                    ReportCase{"BOOT\r\nMAIN\r\n   \r\n\r\n",
+                               {"Bootloader: BOOT", "Maincode: MAIN", "CAS_data: empty",
+                                "Defaultdb: empty", "Userdb: empty"},
+                               {"BOOT", "MAIN", "", "", ""}},
+                    // A control byte shows as its placeholder and keeps the line's place.
+                    ReportCase{"A\u2591B\nM\rC\r\nD\nU",
+                               {"Bootloader: A\u2591B", "Maincode: M", "CAS_data: C",
+                                "Defaultdb: D", "Userdb: U"},
+                               {"A\u2591B", "M", "C", "D", "U"}}));
 
 TEST(AccessibleFormTest, OnlyTheNamesThatChangedAreReported) {
     AccessibleForm form(main_form::Layout());

@@ -67,12 +67,14 @@ AccessibleForm::AccessibleForm(const FormLayout& layout)
         if (item.kind == AccessibleItem::Kind::Button) {
             const ImageArea* area = FindArea(layout, item.control);
             if (!area) continue;
-            children_.push_back({AccessibleRole::PushButton, item.name, {}, area->bounds, area->id});
+            children_.push_back(
+                {AccessibleRole::PushButton, item.name, {}, area->bounds, area->id});
             continue;
         }
         const Label* label = FindLabel(layout, item.control);
         if (!label) continue;
-        children_.push_back({AccessibleRole::StaticText, {}, {}, LineBounds(layout, *label, item.line)});
+        children_.push_back(
+            {AccessibleRole::StaticText, {}, {}, LineBounds(layout, *label, item.line)});
         lines_.push_back({children_.size() - 1, label->id, item.line, item.name});
         const std::vector<std::string_view> text = LabelLines(label->text);
         SetLine(lines_.back(), item.line < static_cast<int>(text.size())

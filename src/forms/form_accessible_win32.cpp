@@ -41,7 +41,9 @@ public:
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        return static_cast<ULONG>(InterlockedIncrement(&references_));
+    }
     ULONG STDMETHODCALLTYPE Release() override {
         const LONG left = InterlockedDecrement(&references_);
         if (left == 0) delete this;
@@ -58,8 +60,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
-                                     EXCEPINFO*, UINT*) override {
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
         return E_NOTIMPL;
     }
 
@@ -93,7 +95,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
         return Text(child, value, [](const AccessibleChild* element) {
             return element && element->role == AccessibleRole::StaticText ? element->value
-                                                                         : std::string();
+                                                                          : std::string();
         });
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
@@ -277,11 +279,9 @@ private:
 AccessibleClient::AccessibleClient(HWND window, AccessibleClientHost& host)
     : window_(window), host_(host) {}
 
-AccessibleClient::~AccessibleClient() {
-    Disconnect();
-    if (oleaut32_) FreeLibrary(oleaut32_);
-    if (oleacc_) FreeLibrary(oleacc_);
-}
+// The libraries stay loaded: COM's stub for the object lives in oleacc for as long as any
+// reader holds a reference, and a release that reaches an unloaded library would crash.
+AccessibleClient::~AccessibleClient() { Disconnect(); }
 
 LRESULT AccessibleClient::OnGetObject(WPARAM flags, LPARAM objectId) {
     if (static_cast<LONG>(objectId) != static_cast<LONG>(OBJID_CLIENT) || !window_) return 0;
@@ -293,8 +293,8 @@ LRESULT AccessibleClient::OnGetObject(WPARAM flags, LPARAM objectId) {
             LibraryFunction<decltype(ole.lresultFromObject)>(oleacc_, "LresultFromObject");
         ole.createStdAccessibleObject = LibraryFunction<decltype(ole.createStdAccessibleObject)>(
             oleacc_, "CreateStdAccessibleObject");
-        ole.sysAllocString = LibraryFunction<decltype(ole.sysAllocString)>(
-            oleaut32_, "SysAllocString");
+        ole.sysAllocString =
+            LibraryFunction<decltype(ole.sysAllocString)>(oleaut32_, "SysAllocString");
         if (!ole.lresultFromObject || !ole.createStdAccessibleObject || !ole.sysAllocString)
             return 0;
         object_ = new ClientAccessible(window_, host_, ole);

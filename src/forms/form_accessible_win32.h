@@ -51,7 +51,7 @@ public:
 private:
     HWND window_;
     AccessibleClientHost& host_;
-    HMODULE oleacc_ = nullptr;
+    HMODULE oleacc_ = nullptr;  // loaded on the first request, never freed
     HMODULE oleaut32_ = nullptr;
     decltype(&LresultFromObject) lresultFromObject_ = nullptr;
     ClientAccessible* object_ = nullptr;  // one reference, held until Disconnect

@@ -113,8 +113,8 @@ public:
     const AccessibleForm& Accessible() const override { return form_.accessible_; }
     QRect AccessiblePixels(const TwipsRect& rect) const override { return form_.ToPixels(rect); }
     std::optional<std::size_t> AccessibleChildAt(QPoint inWindow) const override {
-        return form_.accessible_.ChildAt(
-            {inWindow.x() * form_.screen_.twipsPerPixelX, inWindow.y() * form_.screen_.twipsPerPixelY});
+        return form_.accessible_.ChildAt({inWindow.x() * form_.screen_.twipsPerPixelX,
+                                          inWindow.y() * form_.screen_.twipsPerPixelY});
     }
     void PressArea(int area) override { form_.OnAccessiblePress(area); }
 

@@ -110,8 +110,8 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
                     nullptr, nullptr, instance, this);
     if (!window_) return;
     toolkit_.WindowCreated();
-    accessibleClient_ = std::make_unique<AccessibleClient>(
-        window_, static_cast<AccessibleClientHost&>(*this));
+    accessibleClient_ =
+        std::make_unique<AccessibleClient>(window_, static_cast<AccessibleClientHost&>(*this));
 
     showsApplicationIcon_ = layout.applicationIcon;
 
@@ -268,7 +268,10 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             OnSetApplicationIcon();
             return 0;
         case WM_GETOBJECT:
-            if (const LRESULT object = accessibleClient_->OnGetObject(wParam, lParam)) return object;
+            // A reader may ask while the window is still being created: the system answers.
+            if (!accessibleClient_) break;
+            if (const LRESULT object = accessibleClient_->OnGetObject(wParam, lParam))
+                return object;
             break;
         case kPressArea:
             OnPressArea(static_cast<int>(wParam));
@@ -373,7 +376,7 @@ void Win32Form::OnDrawItem(const DRAWITEMSTRUCT& item) {
 
 void Win32Form::OnDestroy() {
     loaded_ = false;
-    accessibleClient_->Disconnect();
+    if (accessibleClient_) accessibleClient_->Disconnect();
     toolkit_.WindowDestroyed();
 }
 

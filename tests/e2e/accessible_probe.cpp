@@ -1,6 +1,5 @@
 #include "accessible_probe.h"
 
-
 namespace {
 
 VARIANT ChildId(long child) {

@@ -27,10 +27,12 @@ std::vector<std::wstring> Names(const AccessibleProbe& probe) {
     return names;
 }
 
-std::vector<std::wstring> MainNames(const std::wstring& image, const std::vector<std::wstring>& fields) {
+std::vector<std::wstring> MainNames(const std::wstring& image,
+                                    const std::vector<std::wstring>& fields) {
     std::vector<std::wstring> names{L"Firmware image: " + image, L"Open"};
     const wchar_t* captions[] = {L"Bootloader", L"Maincode", L"CAS_data", L"Defaultdb", L"Userdb"};
-    for (std::size_t at = 0; at < 5; ++at) names.push_back(std::wstring(captions[at]) + L": " + fields[at]);
+    for (std::size_t at = 0; at < 5; ++at)
+        names.push_back(std::wstring(captions[at]) + L": " + fields[at]);
     names.push_back(L"Close");
     return names;
 }
@@ -162,9 +164,9 @@ TEST_F(ScreenReaderE2E, ADroppedImageRenamesTheFieldsAndOpenOpensTheDialog) {
 
     const RECT middle = OnScreen(main, {220, 200, 220, 200});
     ASSERT_EQ(DropThroughX({middle.left, middle.top}, {FileUri(image)}), true);
-    const std::vector<std::wstring> expected =
-        MainNames(L"SR4200.Bin", {L"Bootloader V1", L"Maincode V1", L"CAS_data V1",
-                                  L"Defaultdb V1", L"Userdb V1"});
+    const std::vector<std::wstring> expected = MainNames(
+        L"SR4200.Bin",
+        {L"Bootloader V1", L"Maincode V1", L"CAS_data V1", L"Defaultdb V1", L"Userdb V1"});
     EXPECT_TRUE(WaitFor([&] { return Names(probe) == expected; }))
         << WideToUtf8(probe.Name(kBootloader));
     EXPECT_EQ(probe.Value(kBootloader), L"Bootloader V1");
