@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -73,6 +74,9 @@ public:
         QAccessible::State state;
         if (!window_ || !window_->isVisible()) state.invisible = true;
         if (role() == QAccessible::StaticText) state.readOnly = true;
+        // Under a modal dialog or error box a press does nothing, as a click does nothing.
+        if (role() == QAccessible::Button && QApplication::activeModalWidget())
+            state.disabled = true;
         return state;
     }
 

@@ -150,6 +150,14 @@ def check_open_dialog(pid, main):
     dialog = wait_for(lambda: window_named(pid, "Open File"))
     if not check(dialog, "Open's action opened no dialog \"Open File\""):
         return
+    # Under the modal dialog Open is unavailable, and a second press opens nothing more.
+    open_button = children(main)[1]
+    check(not open_button.getState().contains(pyatspi.STATE_ENABLED),
+          "Open enabled under the dialog")
+    open_button.queryAction().doAction(0)
+    time.sleep(1)
+    dialogs = [w for w in application(pid) if w is not None and w.name == "Open File"]
+    check(len(dialogs) == 1, f"{len(dialogs)} dialogs after a press under the dialog")
     cancel = find_descendant(dialog, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and
                              a.name.replace("&", "") == "Cancel")
     if check(cancel, "the dialog has no Cancel button"):
