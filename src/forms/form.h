@@ -61,6 +61,27 @@ struct Font {
     double points = 0;
 };
 
+// What a screen reader is told of a form, beside what the picture shows a sighted user. It
+// changes nothing a mouse user sees, and takes no keyboard focus.
+struct AccessibleItem {
+    enum class Kind {
+        Button,     // an area the reader can press: its default action is a click on it
+        LabelLine,  // one line of a label, read under a caption: "<name>: <line>"
+    };
+    Kind kind = Kind::Button;
+    std::string name;  // the button's name, or the caption the line is read under
+    int control = 0;   // the area's or the label's id
+    int line = 0;      // a label line: which of the label's lines, from 0
+};
+
+struct Accessibility {
+    std::string name;         // the window's name for a reader; its caption stays as it is
+    std::string description;  // what the picture says in words, where it says anything
+    bool dialog = false;      // a dialog rather than an application window
+    std::string emptyLine;    // how a captioned line reads when it holds no text
+    std::vector<AccessibleItem> items;  // in the order a reader meets them
+};
+
 struct FormLayout {
     std::string caption;
     int clientWidth = 0;  // twips
@@ -72,6 +93,7 @@ struct FormLayout {
     std::vector<Label> labels;     // all below every area
     // Whether files dragged from a file manager may be dropped anywhere on the window.
     bool acceptsDroppedFiles = false;
+    Accessibility accessibility;
 };
 
 // What a form tells its owner. Handlers run on the user-interface thread, inside the

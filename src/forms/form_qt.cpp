@@ -1,5 +1,6 @@
 #include "forms/form_qt.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,6 +19,7 @@
 #include <cmath>
 
 #include "forms/dropped_files_qt.h"
+#include "forms/form_accessible_qt.h"
 #include "forms/toolkit_qt.h"
 #include "forms/x11_window_qt.h"
 
@@ -99,14 +101,22 @@ private:
 
 }  // namespace
 
-// The window itself: hands its events to the form.
-class FormWidget final : public QWidget {
+// The window itself: hands its events to the form, and tells screen readers what it holds.
+class FormWidget final : public QWidget, public AccessibleFormWindow {
 public:
     explicit FormWidget(QtForm& form)
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), form_(form) {
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
+
+    const AccessibleForm& Accessible() const override { return form_.accessible_; }
+    QRect AccessiblePixels(const TwipsRect& rect) const override { return form_.ToPixels(rect); }
+    std::optional<std::size_t> AccessibleChildAt(QPoint inWindow) const override {
+        return form_.accessible_.ChildAt({inWindow.x() * form_.screen_.twipsPerPixelX,
+                                          inWindow.y() * form_.screen_.twipsPerPixelY});
+    }
+    void PressArea(int area) override { form_.OnAccessiblePress(area); }
 
 protected:
     void paintEvent(QPaintEvent*) override { form_.OnPaint(*this); }
@@ -134,7 +144,8 @@ private:
 };
 
 QtForm::QtForm(QtToolkit& toolkit, const FormLayout& layout, FormEvents& events)
-    : toolkit_(toolkit), events_(events), screen_(toolkit.Screen()) {
+    : toolkit_(toolkit), events_(events), screen_(toolkit.Screen()), accessible_(layout) {
+    InstallAccessibleForms();
     background_.load(PicturePath(layout.background));
     // Where the window reaches past its picture it continues the picture's bottom edge. One
     // pixel is copied out, not the whole picture.
@@ -215,6 +226,8 @@ void QtForm::SetLabelText(int label, const std::string& text) {
             found.label->resize(static_cast<PitchedLabel*>(found.label)->TextSize());
         found.label->update();
     }
+    for (std::size_t child : accessible_.SetLabelText(label, text))
+        NotifyAccessibleNameChanged(*widget_, child);
 }
 
 TwipsRect QtForm::Bounds() const {
@@ -323,6 +336,15 @@ void QtForm::OnMove(QPoint at, QPoint global) {
 }
 
 void QtForm::OnCloseRequest() { Unload(); }
+
+void QtForm::OnAccessiblePress(int area) {
+    // Later, not inside the reader's request: the command may run a modal dialog, and the
+    // reader must have its answer first. Refused under a modal dialog or error box, as a click
+    // would be.
+    QTimer::singleShot(0, widget_, [this, area] {
+        if (IsLoaded() && !QApplication::activeModalWidget()) events_.OnClick(area);
+    });
+}
 
 void QtForm::OnDragOver(QDragMoveEvent& event) {
     // Anything but local files is refused, and the drag shows that it cannot drop here. A

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "forms/accessible_form.h"
 #include "forms/form.h"
 #include "forms/toolkit.h"
 
@@ -69,6 +70,7 @@ private:
     void OnRelease(Qt::MouseButton button, QPoint at);
     void OnMove(QPoint at, QPoint global);
     void OnCloseRequest();
+    void OnAccessiblePress(int area);
     void OnDragOver(QDragMoveEvent& event);
     void OnDrop(QDropEvent& event);
     // Tells Qt where the window really is, when a window manager moved it without saying so.
@@ -82,6 +84,7 @@ private:
     QtToolkit& toolkit_;
     FormEvents& events_;
     ScreenMetrics screen_;
+    AccessibleForm accessible_;  // what a screen reader is told of the window
     QPointer<FormWidget> widget_;
     QPixmap background_;
     QColor fill_;  // where the client reaches past the picture

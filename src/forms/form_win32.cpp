@@ -73,7 +73,7 @@ void Win32Form::RegisterWindowClass(HINSTANCE instance) {
 }
 
 Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents& events)
-    : toolkit_(toolkit), events_(events), screen_(toolkit.Screen()) {
+    : toolkit_(toolkit), events_(events), screen_(toolkit.Screen()), accessible_(layout) {
     const HINSTANCE instance = toolkit.Instance();
 
     // The pictures are stored run-length compressed, which a DIB section cannot hold: the
@@ -110,6 +110,8 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
                     nullptr, nullptr, instance, this);
     if (!window_) return;
     toolkit_.WindowCreated();
+    accessibleClient_ =
+        std::make_unique<AccessibleClient>(window_, static_cast<AccessibleClientHost&>(*this));
 
     showsApplicationIcon_ = layout.applicationIcon;
 
@@ -202,6 +204,8 @@ void Win32Form::SetLabelText(int label, const std::string& text) {
         InvalidateRect(window_, &before, FALSE);
     }
     InvalidateRect(found->window, nullptr, FALSE);
+    for (std::size_t child : accessible_.SetLabelText(label, text))
+        accessibleClient_->NameChanged(child);
 }
 
 // Positions on the screen keep the screen's twips per pixel, so that a stored position means
@@ -262,6 +266,15 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kSetApplicationIcon:
             OnSetApplicationIcon();
+            return 0;
+        case WM_GETOBJECT:
+            // A reader may ask while the window is still being created: the system answers.
+            if (!accessibleClient_) break;
+            if (const LRESULT object = accessibleClient_->OnGetObject(wParam, lParam))
+                return object;
+            break;
+        case kPressArea:
+            OnPressArea(static_cast<int>(wParam));
             return 0;
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<HDROP>(wParam));
@@ -363,7 +376,24 @@ void Win32Form::OnDrawItem(const DRAWITEMSTRUCT& item) {
 
 void Win32Form::OnDestroy() {
     loaded_ = false;
+    if (accessibleClient_) accessibleClient_->Disconnect();
     toolkit_.WindowDestroyed();
+}
+
+std::optional<std::size_t> Win32Form::AccessibleChildAt(POINT inClient) const {
+    return accessible_.ChildAt(
+        {inClient.x * kPictureTwipsPerPixel, inClient.y * kPictureTwipsPerPixel});
+}
+
+void Win32Form::PressArea(int area) {
+    // Later, not inside the reader's call: the command may run a modal dialog, and the
+    // reader must have its answer first.
+    if (window_) PostMessageW(window_, kPressArea, static_cast<WPARAM>(area), 0);
+}
+
+void Win32Form::OnPressArea(int area) {
+    // A form disabled under a modal dialog or error box takes no press, as it takes no click.
+    if (IsLoaded() && IsWindowEnabled(window_)) events_.OnClick(area);
 }
 
 const Win32Form::PixelArea* Win32Form::AreaAt(POINT at) const {

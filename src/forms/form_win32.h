@@ -4,10 +4,13 @@
 // After windows.h, whose types it uses.
 #include <shellapi.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "forms/accessible_form.h"
 #include "forms/form.h"
+#include "forms/form_accessible_win32.h"
 #include "forms/toolkit.h"
 
 namespace forms {
@@ -17,7 +20,7 @@ class Win32Toolkit;
 // A form as a WS_POPUP window without frame or taskbar button. The areas are hit-tested by
 // the form itself; the labels are owner-drawn STATIC children, so their text stays readable
 // to assistive technology and test drivers while the form paints them over its picture.
-class Win32Form final : public Form {
+class Win32Form final : public Form, private AccessibleClientHost {
 public:
     Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents& events);
     Win32Form(const Win32Form&) = delete;
@@ -40,6 +43,8 @@ public:
 private:
     // Posted to itself once shown: the window takes its icon after the first paint.
     static constexpr UINT kSetApplicationIcon = WM_APP + 1;
+    // Posted to itself by a screen reader's press of a button; wParam: the area.
+    static constexpr UINT kPressArea = WM_APP + 2;
 
     struct PixelArea {
         int id;
@@ -64,6 +69,13 @@ private:
     void OnDropFiles(HDROP drop);
     void OnDrawItem(const DRAWITEMSTRUCT& item);
     void OnDestroy();
+
+    // What the accessible client asks of the form.
+    const AccessibleForm& Accessible() const override { return accessible_; }
+    RECT AccessiblePixels(const TwipsRect& rect) const override { return ToLayoutPixels(rect); }
+    std::optional<std::size_t> AccessibleChildAt(POINT inClient) const override;
+    void PressArea(int area) override;
+    void OnPressArea(int area);
 
     const PixelArea* AreaAt(POINT at) const;
     const LabelWindow* FindLabel(int id) const;
@@ -95,6 +107,8 @@ private:
     std::optional<int> pressedArea_;  // the area a left press began on, until release
     bool loaded_ = false;
     bool unloading_ = false;
+    AccessibleForm accessible_;  // what a screen reader is told of the window
+    std::unique_ptr<AccessibleClient> accessibleClient_;
 };
 
 // The window behind a form of this backend.

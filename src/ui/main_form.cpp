@@ -1,5 +1,6 @@
 #include "ui/main_form.h"
 
+#include "inspection/firmware_field_table.h"
 #include "ui/label_font.h"
 
 forms::FormLayout main_form::Layout() {
@@ -23,5 +24,18 @@ forms::FormLayout main_form::Layout() {
         {kLabel1, {300, 840, 4875, 315}, forms::LabelFit::Clip, "--"},
     };
     layout.acceptsDroppedFiles = true;
+
+    // For a screen reader: the file's name, Open beside it, the five fields under the
+    // captions the picture draws for them, in its order, and Close last, as a dialog has it.
+    using Kind = forms::AccessibleItem::Kind;
+    forms::Accessibility& accessible = layout.accessibility;
+    accessible.name = "Velmora";
+    accessible.emptyLine = "empty";
+    accessible.items.push_back({Kind::LabelLine, "Firmware image", kLabel1, 0});
+    accessible.items.push_back({Kind::Button, "Open", kOpenArea});
+    int line = 0;
+    for (const FirmwareField& field : FirmwareFieldTable)
+        accessible.items.push_back({Kind::LabelLine, std::string(field.name), kInfo, line++});
+    accessible.items.push_back({Kind::Button, "Close", kCloseArea});
     return layout;
 }
