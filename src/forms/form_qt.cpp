@@ -4,10 +4,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
-#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -18,6 +16,7 @@
 #include <cmath>
 
 #include "forms/dropped_files_qt.h"
+#include "forms/pitched_label_qt.h"
 #include "forms/toolkit_qt.h"
 #include "forms/x11_window_qt.h"
 
@@ -45,57 +44,6 @@ QFont LabelFont(const Font& wanted) {
     font.setPointSizeF(wanted.points);
     return font;
 }
-
-QStringList Lines(const QString& text) {
-    QString unified = text;
-    unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return unified.split(QLatin1Char('\n'));
-}
-
-// A label that keeps QLabel's text for whoever reads it, and lays its lines out at a fixed
-// pitch: the em of the font, Lucida Console's line height, so a substitute font with more
-// leading still puts every line on the caption drawn for it. A line wider than `room` pixels
-// is drawn condensed horizontally, in the same font, just enough to end there.
-class PitchedLabel final : public QLabel {
-public:
-    PitchedLabel(const QString& text, int pitch, int room, QWidget* parent)
-        : QLabel(text, parent), pitch_(pitch), room_(std::max(1, room)) {}
-
-    QSize TextSize() const {
-        const QFontMetrics metrics(font());
-        int width = 0;
-        const QStringList lines = Lines(text());
-        for (const QString& line : lines)
-            width = std::max(width, std::min(metrics.horizontalAdvance(line), room_));
-        return {width, static_cast<int>(lines.size()) * pitch_};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(Qt::black);
-        // The baseline splits the pitch as the font splits its cell between ascent and
-        // descent, so that no descender falls off the bottom of a one-line label.
-        const QFontMetrics metrics(font());
-        int baseline =
-            pitch_ * metrics.ascent() / std::max(1, metrics.ascent() + metrics.descent());
-        for (const QString& line : Lines(text())) {
-            const int width = metrics.horizontalAdvance(line);
-            painter.save();
-            // Lines start at x = 0, so the squeeze leaves their start in place.
-            if (width > room_) painter.scale(static_cast<double>(room_) / width, 1.0);
-            painter.drawText(0, baseline, line);
-            painter.restore();
-            baseline += pitch_;
-        }
-    }
-
-private:
-    int pitch_;
-    int room_;  // pixels from the label's left edge to where its lines must have ended
-};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "common/wide_text_win32.h"
 #include "forms/dropped_files_win32.h"
+#include "forms/label_drawing_win32.h"
 #include "forms/toolkit_win32.h"
 #include "resource_ids.h"
 
@@ -30,19 +31,6 @@ int PictureResource(Picture picture) {
             return IDB_ABOUT_BACKGROUND;
     }
     return 0;
-}
-
-std::vector<std::wstring> SplitLines(const std::wstring& text) {
-    std::vector<std::wstring> lines(1);
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == L'\r' && at + 1 < text.size() && text[at + 1] == L'\n') ++at;
-        if (text[at] == L'\r' || text[at] == L'\n') {
-            lines.emplace_back();
-        } else {
-            lines.back() += text[at];
-        }
-    }
-    return lines;
 }
 
 std::wstring WindowText(HWND window) {
@@ -341,24 +329,10 @@ void Win32Form::OnDropFiles(HDROP drop) {
 void Win32Form::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const RECT inParent = RectInParent(item.hwndItem);
     PaintBackground(item.hDC, item.rcItem, {inParent.left, inParent.top});
-
-    const HGDIOBJ previousFont = SelectObject(item.hDC, font_);
-    SetBkMode(item.hDC, TRANSPARENT);
-    SetTextColor(item.hDC, RGB(0, 0, 0));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(item.hDC, &metrics);
-    // The baseline splits the pitch as the font splits its cell between ascent and descent,
-    // so that no descender falls off the bottom of a one-line label.
-    SetTextAlign(item.hDC, TA_LEFT | TA_BASELINE);
-    int baseline = item.rcItem.top + MulDiv(linePitch_, metrics.tmAscent,
-                                            std::max(1L, metrics.tmAscent + metrics.tmDescent));
     const LabelWindow* label = FindLabel(static_cast<int>(item.CtlID));
     const int room = label ? LineRoom(*label) : item.rcItem.right - item.rcItem.left;
-    for (const std::wstring& line : SplitLines(WindowText(item.hwndItem))) {
-        DrawLine(item.hDC, {item.rcItem.left, baseline}, line, room);
-        baseline += linePitch_;
-    }
-    SelectObject(item.hDC, previousFont);
+    DrawLabelText(item.hDC, {font_, linePitch_, room}, {item.rcItem.left, item.rcItem.top},
+                  WindowText(item.hwndItem));
 }
 
 void Win32Form::OnDestroy() {
@@ -403,58 +377,14 @@ void Win32Form::PaintBackground(HDC dc, const RECT& area, POINT origin) const {
 
 SIZE Win32Form::MeasureText(const LabelWindow& label, const std::wstring& text) const {
     const HDC dc = GetDC(window_);
-    const HGDIOBJ previous = SelectObject(dc, font_);
-    const std::vector<std::wstring> lines = SplitLines(text);
-    const LONG room = LineRoom(label);
-    LONG width = 0;
-    for (const std::wstring& line : lines) {
-        SIZE size{};
-        GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
-        // A longer line is drawn condensed to the room there is.
-        width = std::max(width, std::min(size.cx, room));
-    }
-    SelectObject(dc, previous);
+    const SIZE size = MeasureLabelText(dc, {font_, linePitch_, LineRoom(label)}, text);
     ReleaseDC(window_, dc);
-    return {width, static_cast<LONG>(lines.size()) * linePitch_};
+    return size;
 }
 
 // Pixels from the label's left edge to where its lines must have ended.
 int Win32Form::LineRoom(const LabelWindow& label) const {
     return std::max(1, label.lineEnd - static_cast<int>(RectInParent(label.window).left));
-}
-
-// Draws `line` with its baseline's left end at `at`, in the DC's font, condensed as little as
-// it takes to end within `room` pixels: the widest narrower cut of the same face that fits.
-void Win32Form::DrawLine(HDC dc, POINT at, const std::wstring& line, int room) const {
-    const int length = static_cast<int>(line.size());
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, line.c_str(), length, &extent);
-    if (extent.cx <= room) {
-        TextOutW(dc, at.x, at.y, line.c_str(), length);
-        return;
-    }
-    LOGFONTW face{};
-    GetObjectW(font_, sizeof face, &face);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    // Character widths scale with the font's average width: start from the proportion
-    // that would fit and narrow on until the measured line does.
-    face.lfWidth = std::max(1L, metrics.tmAveCharWidth * room / extent.cx);
-    const HGDIOBJ previous = GetCurrentObject(dc, OBJ_FONT);
-    for (;;) {
-        const HFONT condensed = CreateFontIndirectW(&face);
-        SelectObject(dc, condensed);
-        GetTextExtentPoint32W(dc, line.c_str(), length, &extent);
-        if (extent.cx <= room || face.lfWidth <= 1) {
-            TextOutW(dc, at.x, at.y, line.c_str(), length);
-            SelectObject(dc, previous);
-            DeleteObject(condensed);
-            return;
-        }
-        SelectObject(dc, previous);
-        DeleteObject(condensed);
-        --face.lfWidth;
-    }
 }
 
 int Win32Form::ToScreenPixels(int twips, int twipsPerPixel) {
