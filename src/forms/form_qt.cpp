@@ -13,10 +13,10 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
 
 #include "forms/dropped_files_qt.h"
 #include "forms/pitched_label_qt.h"
+#include "forms/screen_units.h"
 #include "forms/toolkit_qt.h"
 #include "forms/x11_window_qt.h"
 
@@ -37,11 +37,12 @@ QString PicturePath(Picture picture) {
 // The labels' font; where the face is missing, the desktop's monospace font, so that the
 // columns of the report stay as the picture's captions expect them. The font is matched
 // when first drawn, not here: matching is most of what a window costs before it shows.
-QFont LabelFont(const Font& wanted) {
+// Its size is its em in the picture's pixels, which Qt scales with the rest of the window.
+QFont LabelFont(const Font& wanted, int pixels) {
     QFont font;
     font.setFamilies({QString::fromStdString(wanted.face), QStringLiteral("monospace")});
     font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(wanted.points);
+    font.setPixelSize(pixels);
     return font;
 }
 
@@ -89,28 +90,28 @@ QtForm::QtForm(QtToolkit& toolkit, const FormLayout& layout, FormEvents& events)
     if (!background_.isNull())
         fill_ = background_.copy(0, background_.height() - 1, 1, 1).toImage().pixelColor(0, 0);
 
-    font_ = LabelFont(layout.labelFont);
-    const int dpiY = 1440 / screen_.twipsPerPixelY;
-    linePitch_ = static_cast<int>(std::lround(layout.labelFont.points * dpiY / 72.0));
+    // The skin is laid out at its picture's scale; Qt takes it to the screen's device pixels.
+    linePitch_ = PointsToPixels(layout.labelFont.points, kPictureDotsPerInch);
+    font_ = LabelFont(layout.labelFont, linePitch_);
 
     widget_ = new FormWidget(*this);
     widget_->setWindowTitle(QString::fromStdString(layout.caption));
-    widget_->setFixedSize(ToPixelsX(layout.clientWidth), ToPixelsY(layout.clientHeight));
+    widget_->setFixedSize(ToLayoutPixels(layout.clientWidth), ToLayoutPixels(layout.clientHeight));
     iconPending_ = layout.applicationIcon;
     // The labels take no drops of their own, so a drop on them lands on the window.
     widget_->setAcceptDrops(layout.acceptsDroppedFiles);
     toolkit_.WindowCreated(*this);
 
     for (const ImageArea& area : layout.areas)
-        areas_.push_back({area.id, ToPixels(area.bounds), area.pointer});
-    const int clientWidth = ToPixelsX(layout.clientWidth);
+        areas_.push_back({area.id, ToLayoutPixels(area.bounds), area.pointer});
+    const int clientWidth = ToLayoutPixels(layout.clientWidth);
     for (const Label& label : layout.labels) {
-        const int lineEnd = label.lineEnd > 0 ? ToPixelsX(label.lineEnd) : clientWidth;
+        const int lineEnd = label.lineEnd > 0 ? ToLayoutPixels(label.lineEnd) : clientWidth;
         auto* widget = new PitchedLabel(QString::fromStdString(label.text), linePitch_,
-                                        lineEnd - ToPixels(label.bounds).x(), widget_);
+                                        lineEnd - ToLayoutPixels(label.bounds).x(), widget_);
         widget->setObjectName(QStringLiteral("label%1").arg(label.id));
         widget->setFont(font_);
-        widget->setGeometry(ToPixels(label.bounds));
+        widget->setGeometry(ToLayoutPixels(label.bounds));
         // The mouse goes through to the areas and the drag surface below.
         widget->setAttribute(Qt::WA_TransparentForMouseEvents);
         labels_.push_back({label.id, label.fit, widget});
@@ -170,12 +171,15 @@ TwipsRect QtForm::Bounds() const {
     QRect r = widget_->geometry();
     // Where the window really is, not where Qt last heard it was.
     if (const std::optional<QPoint> real = X11ScreenPosition(*widget_)) r.moveTopLeft(*real);
-    return {r.x() * screen_.twipsPerPixelX, r.y() * screen_.twipsPerPixelY,
-            r.width() * screen_.twipsPerPixelX, r.height() * screen_.twipsPerPixelY};
+    return {PixelsToTwips(r.x(), screen_.twipsPerPixelX), PixelsToTwips(r.y(), screen_.twipsPerPixelY),
+            PixelsToTwips(r.width(), screen_.twipsPerPixelX),
+            PixelsToTwips(r.height(), screen_.twipsPerPixelY)};
 }
 
 void QtForm::MoveTo(TwipsPoint topLeft) {
-    if (Widget()) widget_->move(ToPixelsX(topLeft.x), ToPixelsY(topLeft.y));
+    if (Widget())
+        widget_->move(TwipsToPixels(topLeft.x, screen_.twipsPerPixelX),
+                      TwipsToPixels(topLeft.y, screen_.twipsPerPixelY));
 }
 
 void QtForm::BeginSystemMove() {
@@ -311,17 +315,11 @@ const QtForm::PixelArea* QtForm::AreaAt(QPoint at) const {
     return nullptr;
 }
 
-int QtForm::ToPixelsX(int twips) const {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / screen_.twipsPerPixelX));
-}
+int QtForm::ToLayoutPixels(int twips) { return TwipsToPixels(twips, kPictureTwipsPerPixel); }
 
-int QtForm::ToPixelsY(int twips) const {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / screen_.twipsPerPixelY));
-}
-
-QRect QtForm::ToPixels(const TwipsRect& rect) const {
-    return {ToPixelsX(rect.left), ToPixelsY(rect.top), ToPixelsX(rect.width),
-            ToPixelsY(rect.height)};
+QRect QtForm::ToLayoutPixels(const TwipsRect& rect) {
+    return {ToLayoutPixels(rect.left), ToLayoutPixels(rect.top), ToLayoutPixels(rect.width),
+            ToLayoutPixels(rect.height)};
 }
 
 QWidget* WidgetOf(const Form& form) { return dynamic_cast<const QtForm&>(form).Widget(); }

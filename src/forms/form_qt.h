@@ -75,9 +75,9 @@ private:
     void AdoptScreenPosition();
 
     const PixelArea* AreaAt(QPoint at) const;
-    int ToPixelsX(int twips) const;
-    int ToPixelsY(int twips) const;
-    QRect ToPixels(const TwipsRect& rect) const;
+    // The skin's size, areas and labels: at the picture's scale, in logical pixels.
+    static int ToLayoutPixels(int twips);
+    static QRect ToLayoutPixels(const TwipsRect& rect);
 
     QtToolkit& toolkit_;
     FormEvents& events_;

@@ -3,11 +3,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "common/wide_text_win32.h"
 #include "forms/dropped_files_win32.h"
 #include "forms/label_drawing_win32.h"
+#include "forms/screen_units.h"
 #include "forms/toolkit_win32.h"
 #include "resource_ids.h"
 
@@ -16,12 +16,6 @@ namespace forms {
 namespace {
 
 constexpr wchar_t kClassName[] = L"VelmoraForm";
-
-// The pictures are drawn pixel for pixel, and a skin's table is laid out at their scale:
-// 15 twips to the pixel, 96 dots per inch, whatever the screen's. Client size, areas, labels
-// and the label font follow the picture, so that captions, texts and hot areas always lie
-// where it shows them.
-constexpr int kPictureTwipsPerPixel = 15;
 
 int PictureResource(Picture picture) {
     switch (picture) {
@@ -85,8 +79,7 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
     // The font's size is its em in pixels, and lines follow each other at that pitch, the
     // line height of Lucida Console; a substitute font with more leading then still puts
     // every line where the picture expects it. Points are taken at the picture's scale.
-    linePitch_ = MulDiv(static_cast<int>(std::lround(layout.labelFont.points * 100)),
-                        1440 / kPictureTwipsPerPixel, 7200);
+    linePitch_ = PointsToPixels(layout.labelFont.points, kPictureDotsPerInch);
     font_ = CreateFontW(-linePitch_, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                         FIXED_PITCH | FF_MODERN, Utf8ToWide(layout.labelFont.face).c_str());
@@ -198,15 +191,16 @@ TwipsRect Win32Form::Bounds() const {
     if (!window_) return {};
     RECT rect;
     GetWindowRect(window_, &rect);
-    return {rect.left * screen_.twipsPerPixelX, rect.top * screen_.twipsPerPixelY,
-            (rect.right - rect.left) * screen_.twipsPerPixelX,
-            (rect.bottom - rect.top) * screen_.twipsPerPixelY};
+    return {PixelsToTwips(rect.left, screen_.twipsPerPixelX),
+            PixelsToTwips(rect.top, screen_.twipsPerPixelY),
+            PixelsToTwips(rect.right - rect.left, screen_.twipsPerPixelX),
+            PixelsToTwips(rect.bottom - rect.top, screen_.twipsPerPixelY)};
 }
 
 void Win32Form::MoveTo(TwipsPoint topLeft) {
     if (!window_) return;
-    SetWindowPos(window_, nullptr, ToScreenPixels(topLeft.x, screen_.twipsPerPixelX),
-                 ToScreenPixels(topLeft.y, screen_.twipsPerPixelY), 0, 0,
+    SetWindowPos(window_, nullptr, TwipsToPixels(topLeft.x, screen_.twipsPerPixelX),
+                 TwipsToPixels(topLeft.y, screen_.twipsPerPixelY), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -387,11 +381,7 @@ int Win32Form::LineRoom(const LabelWindow& label) const {
     return std::max(1, label.lineEnd - static_cast<int>(RectInParent(label.window).left));
 }
 
-int Win32Form::ToScreenPixels(int twips, int twipsPerPixel) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / twipsPerPixel));
-}
-
-int Win32Form::ToLayoutPixels(int twips) { return ToScreenPixels(twips, kPictureTwipsPerPixel); }
+int Win32Form::ToLayoutPixels(int twips) { return TwipsToPixels(twips, kPictureTwipsPerPixel); }
 
 RECT Win32Form::ToLayoutPixels(const TwipsRect& rect) {
     const int left = ToLayoutPixels(rect.left);

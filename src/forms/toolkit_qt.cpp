@@ -8,9 +8,9 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cmath>
 
 #include "forms/form_qt.h"
+#include "forms/screen_units.h"
 
 namespace forms {
 
@@ -18,10 +18,6 @@ namespace {
 
 // The fingertip of the hand pointer's 32 x 32 image.
 constexpr QPoint kHandHotSpot{11, 0};
-
-int TwipsPerPixel(double logicalDpi) {
-    return logicalDpi > 0 ? static_cast<int>(std::lround(1440.0 / logicalDpi)) : 15;
-}
 
 }  // namespace
 
@@ -46,8 +42,9 @@ ScreenMetrics QtToolkit::Screen() const {
     if (!screen) return metrics;
     metrics.twipsPerPixelX = TwipsPerPixel(screen->logicalDotsPerInchX());
     metrics.twipsPerPixelY = TwipsPerPixel(screen->logicalDotsPerInchY());
-    metrics.width = screen->geometry().width() * metrics.twipsPerPixelX;
-    metrics.height = screen->geometry().height() * metrics.twipsPerPixelY;
+    // Qt's geometry is in logical pixels: on a scaled screen, fewer than the device has.
+    metrics.width = PixelsToTwips(screen->geometry().width(), metrics.twipsPerPixelX);
+    metrics.height = PixelsToTwips(screen->geometry().height(), metrics.twipsPerPixelY);
     return metrics;
 }
 
@@ -56,9 +53,10 @@ std::vector<TwipsRect> QtToolkit::Monitors() const {
     std::vector<TwipsRect> monitors;
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect r = screen->geometry();
-        monitors.push_back({r.x() * metrics.twipsPerPixelX, r.y() * metrics.twipsPerPixelY,
-                            r.width() * metrics.twipsPerPixelX,
-                            r.height() * metrics.twipsPerPixelY});
+        monitors.push_back({PixelsToTwips(r.x(), metrics.twipsPerPixelX),
+                            PixelsToTwips(r.y(), metrics.twipsPerPixelY),
+                            PixelsToTwips(r.width(), metrics.twipsPerPixelX),
+                            PixelsToTwips(r.height(), metrics.twipsPerPixelY)});
     }
     return monitors;
 }

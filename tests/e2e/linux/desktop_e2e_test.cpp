@@ -1,10 +1,14 @@
 // The Linux program used as a person uses it on a desktop: started, looked at, dragged with a
 // real pointer and closed with its close marks, under the window manager the suite runs with.
-// Positions come from the X server, settings from the program's INI file.
+// Positions come from the X server, settings from the program's INI file. On a scaled screen
+// the program places its windows in logical pixels while the X server and the pointer count
+// device pixels: the expectations are written in logical pixels and scaled where they meet
+// the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -23,17 +27,35 @@ using namespace std::chrono_literals;
 
 constexpr int kLeft = 1, kMiddle = 2, kRight = 3;
 
-// Offsets in the windows' own pixels: the close marks of both windows, Open of the main window,
-// and a point on the drag surface of both windows, away from their commands.
-constexpr ScreenPoint kCloseMark{416, 14};
-constexpr ScreenPoint kOpen{376, 64};
-constexpr ScreenPoint kOnDragSurface{200, 120};
+// Device pixels for logical ones, rounded as the toolkit rounds them.
+int Device(int logical) { return static_cast<int>(std::lround(logical * Scaling().factor)); }
+ScreenPoint Device(ScreenPoint logical) { return {Device(logical.x), Device(logical.y)}; }
+
+// What a window whose corner the X server has at `device` stores: 15 twips a logical pixel.
+std::string Twips(int device) {
+    return std::to_string(std::lround(device / Scaling().factor) * 15);
+}
+
+// Offsets in the windows' own logical pixels: the close marks of both windows, Open of the
+// main window, and a point on the drag surface of both windows, away from their commands.
+const ScreenPoint kCloseMark = Device({416, 14});
+const ScreenPoint kOpen = Device({376, 64});
+const ScreenPoint kOnDragSurface = Device({200, 120});
+
+// Pointer distances in device pixels that are whole logical pixels at every scale tested
+// (1, 1.25, 1.5, 2): multiples of 30.
+constexpr ScreenPoint kLeftDrag{120, 60};
+constexpr ScreenPoint kOtherDrag{-60, -30};
+constexpr ScreenPoint kLaterDrag{30, 30};
+constexpr ScreenPoint kDragBeforeOpen{-150, 90};
 
 bool IsMain(const ShownWindow& w) {
-    return w.title == "Form1" && w.bounds.width == 439 && w.bounds.height == 255;
+    return w.title == "Form1" && w.bounds.width == Device(439) &&
+           w.bounds.height == Device(255);
 }
 bool IsAbout(const ShownWindow& w) {
-    return w.title == "Form1" && w.bounds.width == 440 && w.bounds.height == 168;
+    return w.title == "Form1" && w.bounds.width == Device(440) &&
+           w.bounds.height == Device(168);
 }
 std::function<bool(const ShownWindow&)> Titled(std::string title) {
     return [title](const ShownWindow& w) { return w.title == title; };
@@ -43,8 +65,8 @@ class DesktopTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(display.Connected()) << "xcb error " << display.ConnectionError();
-        // The pointer starts away from where the windows appear.
-        MovePointer({1010, 750});
+        // The pointer starts in a corner, away from where the windows appear.
+        MovePointer(display.ScreenSize() + ScreenPoint{-14, -18});
     }
 
     // Qt wants the session's runtime folder to be the user's alone.
@@ -78,13 +100,14 @@ protected:
     }
 
     void Start() {
+        std::map<std::string, std::string> environment{
+            {"HOME", home.Path().string()},
+            {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
+            {"XDG_RUNTIME_DIR", RuntimeFolder().string()},
+            {"QT_QPA_PLATFORM", "xcb"}};
+        environment.merge(Scaling().environment);
         velmora = std::make_unique<ChildProcess>(
-            std::vector<std::string>{VelmoraExecutable().string()},
-            std::map<std::string, std::string>{
-                {"HOME", home.Path().string()},
-                {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
-                {"XDG_RUNTIME_DIR", RuntimeFolder().string()},
-                {"QT_QPA_PLATFORM", "xcb"}});
+            std::vector<std::string>{VelmoraExecutable().string()}, environment);
         ASSERT_TRUE(velmora->Started());
     }
 
@@ -137,6 +160,11 @@ protected:
         std::this_thread::sleep_for(150ms);
     }
 
+    // The centre of the screen, where a first start puts both windows' top-left corners.
+    ScreenPoint ScreenCentre() const {
+        return {display.ScreenSize().x / 2, display.ScreenSize().y / 2};
+    }
+
     // Closes both windows with their close marks and waits for the program to end.
     void CloseBoth(ScreenPoint mainAt) {
         ClickAt(mainAt + kCloseMark);
@@ -151,10 +179,11 @@ protected:
     std::unique_ptr<ChildProcess> velmora;
 };
 
+// A case with no settings file expects both windows at the screen's centre, and that stored.
 struct PlacementCase {
     const char* name;
     const char* ini;  // the settings file before the start; empty for none
-    ScreenPoint mainAt;
+    ScreenPoint mainAt;   // logical pixels
     ScreenPoint aboutAt;
     bool waitBeforeClosing;
     std::map<std::string, std::string> storedAfter;
@@ -166,24 +195,31 @@ class PlacementTest : public DesktopTest, public testing::WithParamInterface<Pla
 
 TEST_P(PlacementTest, WindowsOpenWhereStoredAndAStartThenCloseStoresTheSamePlaces) {
     const PlacementCase& c = GetParam();
-    if (*c.ini) StoreSettings(c.ini);
+    const bool firstStart = *c.ini == '\0';
+    if (!firstStart) StoreSettings(c.ini);
+    const ScreenPoint mainAt = firstStart ? ScreenCentre() : Device(c.mainAt);
+    const ScreenPoint aboutAt = firstStart ? ScreenCentre() : Device(c.aboutAt);
+    std::map<std::string, std::string> storedAfter = c.storedAfter;
+    if (firstStart)
+        storedAfter = {{"formXY/x", Twips(mainAt.x)}, {"formXY/y", Twips(mainAt.y)},
+                       {"formXY/x1", Twips(aboutAt.x)}, {"formXY/y1", Twips(aboutAt.y)}};
     Start();
     const std::optional<ShownWindow> main = WaitFor(IsMain);
     ASSERT_TRUE(main) << "the main window did not show";
-    EXPECT_EQ(main->bounds.TopLeft(), c.mainAt);
+    EXPECT_EQ(main->bounds.TopLeft(), mainAt);
     if (c.waitBeforeClosing) std::this_thread::sleep_for(1500ms);
 
     ClickAt(main->bounds.TopLeft() + kCloseMark);
     const std::optional<ShownWindow> about = WaitFor(IsAbout);
     ASSERT_TRUE(about) << "no About window after the main window's close mark";
-    EXPECT_EQ(about->bounds.TopLeft(), c.aboutAt);
+    EXPECT_EQ(about->bounds.TopLeft(), aboutAt);
     EXPECT_TRUE(WaitUntilGone(IsMain));
     if (c.waitBeforeClosing) std::this_thread::sleep_for(1500ms);
     ClickAt(about->bounds.TopLeft() + kCloseMark);
     EXPECT_EQ(velmora->WaitForExit(10s), 0);
 
     const std::map<std::string, std::string> stored = Stored();
-    for (const auto& [key, value] : c.storedAfter) {
+    for (const auto& [key, value] : storedAfter) {
         const auto found = stored.find(key);
         EXPECT_TRUE(found != stored.end() && found->second == value)
             << key << " should be " << value << ", is "
@@ -211,32 +247,48 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"formXY/y", "3750"},
                                    {"formXY/x1", "3000"},
                                    {"formXY/y1", "1500"}}},
-                    PlacementCase{"FirstStart",
-                                  "",
-                                  {512, 384},
-                                  {512, 384},
-                                  false,
-                                  {{"formXY/x", "7680"},
-                                   {"formXY/y", "5760"},
-                                   {"formXY/x1", "7680"},
-                                   {"formXY/y1", "5760"}}}),
+                    PlacementCase{"FirstStart", "", {}, {}, false, {}}),
     [](const testing::TestParamInfo<PlacementCase>& row) { return row.param.name; });
+
+TEST_F(DesktopTest, ThreeStartsAndClosesInARowKeepBothPlacesUnchanged) {
+    const std::string ini = "[formXY]\nx=6000\ny=3750\nx1=3000\ny1=1500\n";
+    StoreSettings(ini);
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        Start();
+        const std::optional<ShownWindow> main = WaitFor(IsMain);
+        ASSERT_TRUE(main);
+        EXPECT_EQ(main->bounds.TopLeft(), Device({400, 250}));
+        ClickAt(main->bounds.TopLeft() + kCloseMark);
+        const std::optional<ShownWindow> about = WaitFor(IsAbout);
+        ASSERT_TRUE(about);
+        EXPECT_EQ(about->bounds.TopLeft(), Device({200, 100}));
+        ClickAt(about->bounds.TopLeft() + kCloseMark);
+        ASSERT_EQ(velmora->WaitForExit(10s), 0);
+        const std::map<std::string, std::string> stored = Stored();
+        EXPECT_EQ(stored.at("formXY/x"), "6000");
+        EXPECT_EQ(stored.at("formXY/y"), "3750");
+        EXPECT_EQ(stored.at("formXY/x1"), "3000");
+        EXPECT_EQ(stored.at("formXY/y1"), "1500");
+    }
+}
 
 TEST_F(DesktopTest, TheFirstLeftDragMovesByExactlyThePointersDistance) {
     StoreSettings("[formXY]\nx=6000\ny=3750\n");
     Start();
     const std::optional<ShownWindow> main = WaitFor(IsMain);
     ASSERT_TRUE(main);
-    ASSERT_EQ(main->bounds.TopLeft(), (ScreenPoint{400, 250}));
+    ASSERT_EQ(main->bounds.TopLeft(), Device({400, 250}));
 
-    Drag(main->bounds.TopLeft() + kOnDragSurface, {100, 50}, kLeft);
+    Drag(main->bounds.TopLeft() + kOnDragSurface, kLeftDrag, kLeft);
     const std::optional<ShownWindow> moved = WaitFor(IsMain);
     ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->bounds.TopLeft(), (ScreenPoint{500, 300}));
+    const ScreenPoint expected = Device({400, 250}) + kLeftDrag;
+    EXPECT_EQ(moved->bounds.TopLeft(), expected);
 
     CloseBoth(moved->bounds.TopLeft());
-    EXPECT_EQ(Stored()["formXY/x"], "7500");
-    EXPECT_EQ(Stored()["formXY/y"], "4500");
+    EXPECT_EQ(Stored()["formXY/x"], Twips(expected.x));
+    EXPECT_EQ(Stored()["formXY/y"], Twips(expected.y));
 }
 
 class OtherButtonDragTest : public DesktopTest, public testing::WithParamInterface<int> {};
@@ -246,16 +298,17 @@ TEST_P(OtherButtonDragTest, EndsAtTheReleaseAndSwallowsNoLaterPress) {
     Start();
     const std::optional<ShownWindow> main = WaitFor(IsMain);
     ASSERT_TRUE(main);
-    ASSERT_EQ(main->bounds.TopLeft(), (ScreenPoint{400, 250}));
+    ASSERT_EQ(main->bounds.TopLeft(), Device({400, 250}));
 
-    Drag(main->bounds.TopLeft() + kOnDragSurface, {-60, -40}, GetParam());
+    Drag(main->bounds.TopLeft() + kOnDragSurface, kOtherDrag, GetParam());
     // The button is up: moving the pointer on leaves the window where the drag ended.
     MovePointer({900, 700});
     std::this_thread::sleep_for(200ms);
     MovePointer({950, 720});
     std::optional<ShownWindow> moved = WaitFor(IsMain);
     ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->bounds.TopLeft(), (ScreenPoint{340, 210}));
+    const ScreenPoint dragged = Device({400, 250}) + kOtherDrag;
+    EXPECT_EQ(moved->bounds.TopLeft(), dragged);
 
     // The next press is a click like any other: Open brings up the dialog.
     ClickAt(moved->bounds.TopLeft() + kOpen);
@@ -267,14 +320,15 @@ TEST_P(OtherButtonDragTest, EndsAtTheReleaseAndSwallowsNoLaterPress) {
     }
 
     // And a left drag after it still moves the window by the pointer's distance.
-    Drag(moved->bounds.TopLeft() + kOnDragSurface, {30, 20}, kLeft);
+    Drag(moved->bounds.TopLeft() + kOnDragSurface, kLaterDrag, kLeft);
     moved = WaitFor(IsMain);
     ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->bounds.TopLeft(), (ScreenPoint{370, 230}));
+    const ScreenPoint expected = dragged + kLaterDrag;
+    EXPECT_EQ(moved->bounds.TopLeft(), expected);
 
     CloseBoth(moved->bounds.TopLeft());
-    EXPECT_EQ(Stored()["formXY/x"], "5550");
-    EXPECT_EQ(Stored()["formXY/y"], "3450");
+    EXPECT_EQ(Stored()["formXY/x"], Twips(expected.x));
+    EXPECT_EQ(Stored()["formXY/y"], Twips(expected.y));
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, OtherButtonDragTest, testing::Values(kRight, kMiddle),
@@ -287,7 +341,7 @@ TEST_F(DesktopTest, AQuickClickOnTheDragSurfaceMovesNothingAndSwallowsNoLaterCli
     Start();
     const std::optional<ShownWindow> main = WaitFor(IsMain);
     ASSERT_TRUE(main);
-    ASSERT_EQ(main->bounds.TopLeft(), (ScreenPoint{400, 250}));
+    ASSERT_EQ(main->bounds.TopLeft(), Device({400, 250}));
 
     // Press and release at once, before a window manager can take the pointer for its move.
     MovePointer(main->bounds.TopLeft() + kOnDragSurface);
@@ -299,7 +353,7 @@ TEST_F(DesktopTest, AQuickClickOnTheDragSurfaceMovesNothingAndSwallowsNoLaterCli
     MovePointer({950, 720});
     const std::optional<ShownWindow> after = WaitFor(IsMain);
     ASSERT_TRUE(after);
-    EXPECT_EQ(after->bounds.TopLeft(), (ScreenPoint{400, 250}));
+    EXPECT_EQ(after->bounds.TopLeft(), Device({400, 250}));
 
     ClickAt(after->bounds.TopLeft() + kOpen);
     const std::optional<ShownWindow> dialog = WaitFor(Titled("Open File"));
@@ -366,7 +420,7 @@ TEST_P(DialogPlacementTest,
         main = WaitFor(IsMain);
         ASSERT_TRUE(main);
     }
-    ASSERT_EQ(main->bounds.TopLeft(), (ScreenPoint{400, 250} + by));
+    ASSERT_EQ(main->bounds.TopLeft(), Device({400, 250}) + by);
 
     ClickAt(main->bounds.TopLeft() + kOpen);
     const std::optional<ShownWindow> dialog = WaitFor(Titled("Open File"));
@@ -389,7 +443,7 @@ TEST_P(DialogPlacementTest,
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, DialogPlacementTest,
-                         testing::Values(ScreenPoint{0, 0}, ScreenPoint{-150, 100}),
+                         testing::Values(ScreenPoint{0, 0}, kDragBeforeOpen),
                          [](const testing::TestParamInfo<ScreenPoint>& row) {
                              return row.param.x == 0 ? "WhereItOpened" : "AfterADrag";
                          });
