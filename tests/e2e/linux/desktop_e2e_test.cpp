@@ -36,11 +36,12 @@ std::string Twips(int device) {
     return std::to_string(std::lround(device / Scaling().factor) * 15);
 }
 
-// Offsets in the windows' own logical pixels: the close marks of both windows, Open of the
-// main window, and a point on the drag surface of both windows, away from their commands.
-const ScreenPoint kCloseMark = Device({416, 14});
-const ScreenPoint kOpen = Device({376, 64});
-const ScreenPoint kOnDragSurface = Device({200, 120});
+// Offsets from a window's corner, scaled from its own logical pixels once the scale is known:
+// the close marks of both windows, Open of the main window, and a point on the drag surface
+// of both windows, away from their commands.
+ScreenPoint CloseMark() { return Device({416, 14}); }
+ScreenPoint OpenCommand() { return Device({376, 64}); }
+ScreenPoint OnDragSurface() { return Device({200, 120}); }
 
 // Pointer distances in device pixels that are whole logical pixels at every scale tested
 // (1, 1.25, 1.5, 2): multiples of 30.
@@ -167,10 +168,10 @@ protected:
 
     // Closes both windows with their close marks and waits for the program to end.
     void CloseBoth(ScreenPoint mainAt) {
-        ClickAt(mainAt + kCloseMark);
+        ClickAt(mainAt + CloseMark());
         const std::optional<ShownWindow> about = WaitFor(IsAbout);
         ASSERT_TRUE(about) << "no About window after the main window's close mark";
-        ClickAt(about->bounds.TopLeft() + kCloseMark);
+        ClickAt(about->bounds.TopLeft() + CloseMark());
         EXPECT_EQ(velmora->WaitForExit(10s), 0);
     }
 
@@ -209,13 +210,13 @@ TEST_P(PlacementTest, WindowsOpenWhereStoredAndAStartThenCloseStoresTheSamePlace
     EXPECT_EQ(main->bounds.TopLeft(), mainAt);
     if (c.waitBeforeClosing) std::this_thread::sleep_for(1500ms);
 
-    ClickAt(main->bounds.TopLeft() + kCloseMark);
+    ClickAt(main->bounds.TopLeft() + CloseMark());
     const std::optional<ShownWindow> about = WaitFor(IsAbout);
     ASSERT_TRUE(about) << "no About window after the main window's close mark";
     EXPECT_EQ(about->bounds.TopLeft(), aboutAt);
     EXPECT_TRUE(WaitUntilGone(IsMain));
     if (c.waitBeforeClosing) std::this_thread::sleep_for(1500ms);
-    ClickAt(about->bounds.TopLeft() + kCloseMark);
+    ClickAt(about->bounds.TopLeft() + CloseMark());
     EXPECT_EQ(velmora->WaitForExit(10s), 0);
 
     const std::map<std::string, std::string> stored = Stored();
@@ -259,11 +260,11 @@ TEST_F(DesktopTest, ThreeStartsAndClosesInARowKeepBothPlacesUnchanged) {
         const std::optional<ShownWindow> main = WaitFor(IsMain);
         ASSERT_TRUE(main);
         EXPECT_EQ(main->bounds.TopLeft(), Device({400, 250}));
-        ClickAt(main->bounds.TopLeft() + kCloseMark);
+        ClickAt(main->bounds.TopLeft() + CloseMark());
         const std::optional<ShownWindow> about = WaitFor(IsAbout);
         ASSERT_TRUE(about);
         EXPECT_EQ(about->bounds.TopLeft(), Device({200, 100}));
-        ClickAt(about->bounds.TopLeft() + kCloseMark);
+        ClickAt(about->bounds.TopLeft() + CloseMark());
         ASSERT_EQ(velmora->WaitForExit(10s), 0);
         const std::map<std::string, std::string> stored = Stored();
         EXPECT_EQ(stored.at("formXY/x"), "6000");
@@ -280,7 +281,7 @@ TEST_F(DesktopTest, TheFirstLeftDragMovesByExactlyThePointersDistance) {
     ASSERT_TRUE(main);
     ASSERT_EQ(main->bounds.TopLeft(), Device({400, 250}));
 
-    Drag(main->bounds.TopLeft() + kOnDragSurface, kLeftDrag, kLeft);
+    Drag(main->bounds.TopLeft() + OnDragSurface(), kLeftDrag, kLeft);
     const std::optional<ShownWindow> moved = WaitFor(IsMain);
     ASSERT_TRUE(moved);
     const ScreenPoint expected = Device({400, 250}) + kLeftDrag;
@@ -300,7 +301,7 @@ TEST_P(OtherButtonDragTest, EndsAtTheReleaseAndSwallowsNoLaterPress) {
     ASSERT_TRUE(main);
     ASSERT_EQ(main->bounds.TopLeft(), Device({400, 250}));
 
-    Drag(main->bounds.TopLeft() + kOnDragSurface, kOtherDrag, GetParam());
+    Drag(main->bounds.TopLeft() + OnDragSurface(), kOtherDrag, GetParam());
     // The button is up: moving the pointer on leaves the window where the drag ended.
     MovePointer({900, 700});
     std::this_thread::sleep_for(200ms);
@@ -311,16 +312,18 @@ TEST_P(OtherButtonDragTest, EndsAtTheReleaseAndSwallowsNoLaterPress) {
     EXPECT_EQ(moved->bounds.TopLeft(), dragged);
 
     // The next press is a click like any other: Open brings up the dialog.
-    ClickAt(moved->bounds.TopLeft() + kOpen);
+    ClickAt(moved->bounds.TopLeft() + OpenCommand());
     const std::optional<ShownWindow> dialog = WaitFor(Titled("Open File"));
     EXPECT_TRUE(dialog) << "the click on Open after the drag did nothing";
     if (dialog) {
         PressKey("Escape");
         EXPECT_TRUE(WaitUntilGone(Titled("Open File")));
+        // At a person's pace: the window manager gives the main window back its focus first.
+        std::this_thread::sleep_for(300ms);
     }
 
     // And a left drag after it still moves the window by the pointer's distance.
-    Drag(moved->bounds.TopLeft() + kOnDragSurface, kLaterDrag, kLeft);
+    Drag(moved->bounds.TopLeft() + OnDragSurface(), kLaterDrag, kLeft);
     moved = WaitFor(IsMain);
     ASSERT_TRUE(moved);
     const ScreenPoint expected = dragged + kLaterDrag;
@@ -344,7 +347,7 @@ TEST_F(DesktopTest, AQuickClickOnTheDragSurfaceMovesNothingAndSwallowsNoLaterCli
     ASSERT_EQ(main->bounds.TopLeft(), Device({400, 250}));
 
     // Press and release at once, before a window manager can take the pointer for its move.
-    MovePointer(main->bounds.TopLeft() + kOnDragSurface);
+    MovePointer(main->bounds.TopLeft() + OnDragSurface());
     std::this_thread::sleep_for(100ms);
     ClickButton(kLeft);
     std::this_thread::sleep_for(300ms);
@@ -355,7 +358,7 @@ TEST_F(DesktopTest, AQuickClickOnTheDragSurfaceMovesNothingAndSwallowsNoLaterCli
     ASSERT_TRUE(after);
     EXPECT_EQ(after->bounds.TopLeft(), Device({400, 250}));
 
-    ClickAt(after->bounds.TopLeft() + kOpen);
+    ClickAt(after->bounds.TopLeft() + OpenCommand());
     const std::optional<ShownWindow> dialog = WaitFor(Titled("Open File"));
     EXPECT_TRUE(dialog) << "the click on Open after the click did nothing";
     if (dialog) {
@@ -382,7 +385,7 @@ TEST_F(DesktopTest, BothWindowsAreKeptOffTheTaskbarAndThePagerYetReachable) {
     const auto reachable = [this](const ShownWindow& window) {
         if (WindowManagerName() == "none") return;
         // At a person's pace: the press is held while the window manager's move takes over.
-        MovePointer(window.bounds.TopLeft() + kOnDragSurface);
+        MovePointer(window.bounds.TopLeft() + OnDragSurface());
         std::this_thread::sleep_for(100ms);
         PressButton(kLeft);
         std::this_thread::sleep_for(150ms);
@@ -395,12 +398,12 @@ TEST_F(DesktopTest, BothWindowsAreKeptOffTheTaskbarAndThePagerYetReachable) {
     offTaskbar(*main);
     reachable(*main);
 
-    ClickAt(main->bounds.TopLeft() + kCloseMark);
+    ClickAt(main->bounds.TopLeft() + CloseMark());
     const std::optional<ShownWindow> about = WaitFor(IsAbout);
     ASSERT_TRUE(about);
     offTaskbar(*about);
     reachable(*about);
-    ClickAt(about->bounds.TopLeft() + kCloseMark);
+    ClickAt(about->bounds.TopLeft() + CloseMark());
     EXPECT_EQ(velmora->WaitForExit(10s), 0);
 }
 
@@ -416,13 +419,13 @@ TEST_P(DialogPlacementTest,
     ASSERT_TRUE(main);
     const ScreenPoint by = GetParam();
     if (by.x != 0 || by.y != 0) {
-        Drag(main->bounds.TopLeft() + kOnDragSurface, by, kLeft);
+        Drag(main->bounds.TopLeft() + OnDragSurface(), by, kLeft);
         main = WaitFor(IsMain);
         ASSERT_TRUE(main);
     }
     ASSERT_EQ(main->bounds.TopLeft(), Device({400, 250}) + by);
 
-    ClickAt(main->bounds.TopLeft() + kOpen);
+    ClickAt(main->bounds.TopLeft() + OpenCommand());
     const std::optional<ShownWindow> dialog = WaitFor(Titled("Open File"));
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(main->bounds.Contains(dialog->bounds.Centre()))
