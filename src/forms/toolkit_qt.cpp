@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
@@ -18,6 +20,21 @@ namespace {
 
 // The fingertip of the hand pointer's 32 x 32 image.
 constexpr QPoint kHandHotSpot{11, 0};
+
+// A window manager shortens a caption wider than the title bar leaves room for ("Ve… ra"),
+// and a short message makes a narrow box. The box is made at least as wide as its caption in
+// a bold title font beside a title bar's icon and three buttons, each about a line high and
+// wide with its margins.
+void MakeRoomForCaption(QMessageBox& box) {
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    const int room = title.horizontalAdvance(box.windowTitle()) + 8 * title.height();
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 }  // namespace
 
@@ -70,6 +87,7 @@ void QtToolkit::ShowErrorBox(const Form* owner, const std::string& caption,
     QWidget* parent = owner && owner->IsLoaded() ? WidgetOf(*owner) : nullptr;
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok, parent);
+    MakeRoomForCaption(box);
     box.exec();
 }
 
