@@ -169,8 +169,11 @@ void QtForm::SetLabelText(int label, const std::string& text) {
 TwipsRect QtForm::Bounds() const {
     if (!Widget()) return {};
     QRect r = widget_->geometry();
-    // Where the window really is, not where Qt last heard it was.
-    if (const std::optional<QPoint> real = X11ScreenPosition(*widget_)) r.moveTopLeft(*real);
+    // Where the window really is, not where Qt last heard it was; until the user has reached
+    // it, the place Qt asked for. A window manager may map a window and place it only later,
+    // and what the X server says meanwhile is no place anybody chose.
+    if (placed_)
+        if (const std::optional<QPoint> real = X11ScreenPosition(*widget_)) r.moveTopLeft(*real);
     return {PixelsToTwips(r.x(), screen_.twipsPerPixelX), PixelsToTwips(r.y(), screen_.twipsPerPixelY),
             PixelsToTwips(r.width(), screen_.twipsPerPixelX),
             PixelsToTwips(r.height(), screen_.twipsPerPixelY)};
@@ -211,13 +214,6 @@ void QtForm::OnPaint(QWidget& widget) {
     QPainter painter(&widget);
     painter.fillRect(widget.rect(), fill_);
     painter.drawPixmap(0, 0, background_);
-    if (firstPaint_) {
-        firstPaint_ = false;
-        // By the first paint the window manager has placed the window; Qt may not have heard.
-        QTimer::singleShot(0, widget_, [this] {
-            if (Widget()) AdoptScreenPosition();
-        });
-    }
     // Nothing shows the icon of a window without a title bar or taskbar entry before it is on
     // the screen, and decoding it costs more than the rest of the start: it comes after.
     if (iconPending_) {
@@ -230,6 +226,10 @@ void QtForm::OnPaint(QWidget& widget) {
 
 void QtForm::OnPress(Qt::MouseButton button, QPoint at, QPoint global) {
     systemMoveStarted_ = false;  // any earlier move is over by the next press
+    // A press lands where the user sees the window: the window manager has placed it. Qt
+    // learns the real place before anything (a move, a dialog over it) starts from it.
+    placed_ = true;
+    AdoptScreenPosition();
     const PixelArea* area = AreaAt(at);
     if (!area) return;
     const int id = area->id;
@@ -280,6 +280,11 @@ void QtForm::OnDragOver(QDragMoveEvent& event) {
     // Anything but local files is refused, and the drag shows that it cannot drop here. A
     // copy, never a move: the file manager must not take the image away.
     if (IsLoaded() && !LocalFiles(event.mimeData()).empty()) {
+        // As a press does: the user aimed at the window where it shows.
+        if (!placed_) {
+            placed_ = true;
+            AdoptScreenPosition();
+        }
         event.setDropAction(Qt::CopyAction);
         event.accept();
     } else {

@@ -120,6 +120,8 @@ protected:
 
     // The window once it is on the screen and has stopped moving.
     std::optional<ShownWindow> WaitFor(const std::function<bool(const ShownWindow&)>& matches) {
+        // A window manager that places late keeps a new window still in the corner at first.
+        if (WindowManagerName() == "late-placing") std::this_thread::sleep_for(1500ms);
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         std::optional<ShownWindow> last;
         while (std::chrono::steady_clock::now() < deadline) {

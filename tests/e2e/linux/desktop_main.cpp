@@ -19,6 +19,7 @@ namespace {
 std::string windowManager = "none";
 std::filesystem::path velmora;
 ScreenScaling scaling;
+std::string latePlacingWm;
 
 class WindowManagerSession final : public testing::Environment {
 public:
@@ -35,6 +36,8 @@ public:
         if (windowManager == "openbox") {
             process_ =
                 std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"});
+        } else if (windowManager == "late-placing") {
+            process_ = std::make_unique<ChildProcess>(std::vector<std::string>{latePlacingWm});
         } else if (windowManager == "xfwm4") {
             process_ = std::make_unique<ChildProcess>(
                 std::vector<std::string>{"xfwm4", "--compositor=off", "--sm-client-disable"});
@@ -73,6 +76,8 @@ int main(int argc, char** argv) {
             windowManager = argument.substr(17);
         else if (argument.starts_with("--velmora="))
             velmora = std::filesystem::absolute(argument.substr(10));
+        else if (argument.starts_with("--late-placing-wm="))
+            latePlacingWm = argument.substr(18);
         else if (argument.starts_with("--scale=")) {
             // NAME=FACTOR: QT_SCALE_FACTOR=1.5, or QT_SCREEN_SCALE_FACTORS=1.5 (one screen).
             const std::string_view setting = argument.substr(8);
