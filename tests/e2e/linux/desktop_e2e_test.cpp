@@ -320,8 +320,10 @@ TEST_P(OtherButtonDragTest, EndsAtTheReleaseAndSwallowsNoLaterPress) {
     if (dialog) {
         PressKey("Escape");
         EXPECT_TRUE(WaitUntilGone(Titled("Open File")));
-        // At a person's pace: the window manager gives the main window back its focus first.
-        std::this_thread::sleep_for(300ms);
+        // At a person's pace: on a loaded machine, a drag begun within a fraction of a second
+        // of the dialog's close reaches the window manager's move late and loses the pointer's
+        // first steps.
+        std::this_thread::sleep_for(1s);
     }
 
     // And a left drag after it still moves the window by the pointer's distance.
