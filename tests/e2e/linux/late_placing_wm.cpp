@@ -82,7 +82,9 @@ void OnMapRequest(const xcb_map_request_event_t& e) {
         &std::free);
     if (!geometry) return;
     const xcb_window_t frame = xcb_generate_id(connection);
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // The client's own requests to move come here, as to any reparenting window manager.
+    const std::uint32_t mask =
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, frame, root, 0, 0, geometry->width,
                       geometry->height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                       XCB_CW_EVENT_MASK, &mask);
