@@ -15,8 +15,8 @@ constexpr std::array<double, 4> kScales{1.0, 1.25, 1.5, 2.0};
 struct DpiCase {
     double dpi;
     int twipsPerPixel;
-    int logicalX;                    // of a place stored as x=6000 twips
-    std::array<int, 4> deviceX;      // that place at each of kScales
+    int logicalX;                // of a place stored as x=6000 twips
+    std::array<int, 4> deviceX;  // that place at each of kScales
 };
 
 void PrintTo(const DpiCase& c, std::ostream* out) { *out << c.dpi << " dpi"; }
@@ -42,14 +42,15 @@ TEST_P(ScreenUnitsAtDpi, AStoredPlaceLandsOnOneDevicePixelAtEveryScaleAndComesBa
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, ScreenUnitsAtDpi,
-    testing::Values(DpiCase{96, 15, 400, {400, 500, 600, 800}},
-                    DpiCase{120, 12, 500, {500, 625, 750, 1000}},
-                    DpiCase{125, 11, 545, {545, 681, 818, 1090}},
-                    DpiCase{144, 10, 600, {600, 750, 900, 1200}},
-                    DpiCase{192, 7, 857, {857, 1071, 1286, 1714}}),
-    [](const auto& p) { return std::to_string(static_cast<int>(p.param.dpi)) + "dpi"; });
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenUnitsAtDpi,
+                         testing::Values(DpiCase{96, 15, 400, {400, 500, 600, 800}},
+                                         DpiCase{120, 12, 500, {500, 625, 750, 1000}},
+                                         DpiCase{125, 11, 545, {545, 681, 818, 1090}},
+                                         DpiCase{144, 10, 600, {600, 750, 900, 1200}},
+                                         DpiCase{192, 7, 857, {857, 1071, 1286, 1714}}),
+                         [](const auto& p) {
+                             return std::to_string(static_cast<int>(p.param.dpi)) + "dpi";
+                         });
 
 TEST(ScreenUnits, EveryLogicalPlaceSurvivesTheRoundTripThroughDevicePixels) {
     for (const double scale : kScales)
@@ -84,8 +85,8 @@ TEST(ScreenUnits, RoundsHalvesAwayFromZero) {
     EXPECT_EQ(RoundToWhole(312.5), 313);
     EXPECT_EQ(RoundToWhole(-312.5), -313);
     EXPECT_EQ(RoundToWhole(312.49), 312);
-    EXPECT_EQ(TwipsToPixels(22, 15), 1);   // 1.47
-    EXPECT_EQ(TwipsToPixels(23, 15), 2);   // 1.53
+    EXPECT_EQ(TwipsToPixels(22, 15), 1);  // 1.47
+    EXPECT_EQ(TwipsToPixels(23, 15), 2);  // 1.53
     EXPECT_EQ(TwipsToPixels(-23, 15), -2);
     EXPECT_EQ(LogicalToDevice(250, 1.25), 313);
 }

@@ -174,7 +174,8 @@ TwipsRect QtForm::Bounds() const {
     // and what the X server says meanwhile is no place anybody chose.
     if (placed_)
         if (const std::optional<QPoint> real = X11ScreenPosition(*widget_)) r.moveTopLeft(*real);
-    return {PixelsToTwips(r.x(), screen_.twipsPerPixelX), PixelsToTwips(r.y(), screen_.twipsPerPixelY),
+    return {PixelsToTwips(r.x(), screen_.twipsPerPixelX),
+            PixelsToTwips(r.y(), screen_.twipsPerPixelY),
             PixelsToTwips(r.width(), screen_.twipsPerPixelX),
             PixelsToTwips(r.height(), screen_.twipsPerPixelY)};
 }

@@ -51,12 +51,10 @@ constexpr ScreenPoint kLaterDrag{30, 30};
 constexpr ScreenPoint kDragBeforeOpen{-150, 90};
 
 bool IsMain(const ShownWindow& w) {
-    return w.title == "Form1" && w.bounds.width == Device(439) &&
-           w.bounds.height == Device(255);
+    return w.title == "Form1" && w.bounds.width == Device(439) && w.bounds.height == Device(255);
 }
 bool IsAbout(const ShownWindow& w) {
-    return w.title == "Form1" && w.bounds.width == Device(440) &&
-           w.bounds.height == Device(168);
+    return w.title == "Form1" && w.bounds.width == Device(440) && w.bounds.height == Device(168);
 }
 std::function<bool(const ShownWindow&)> Titled(std::string title) {
     return [title](const ShownWindow& w) { return w.title == title; };
@@ -185,8 +183,8 @@ protected:
 // A case with no settings file expects both windows at the screen's centre, and that stored.
 struct PlacementCase {
     const char* name;
-    const char* ini;  // the settings file before the start; empty for none
-    ScreenPoint mainAt;   // logical pixels
+    const char* ini;     // the settings file before the start; empty for none
+    ScreenPoint mainAt;  // logical pixels
     ScreenPoint aboutAt;
     bool waitBeforeClosing;
     std::map<std::string, std::string> storedAfter;
@@ -204,8 +202,10 @@ TEST_P(PlacementTest, WindowsOpenWhereStoredAndAStartThenCloseStoresTheSamePlace
     const ScreenPoint aboutAt = firstStart ? ScreenCentre() : Device(c.aboutAt);
     std::map<std::string, std::string> storedAfter = c.storedAfter;
     if (firstStart)
-        storedAfter = {{"formXY/x", Twips(mainAt.x)}, {"formXY/y", Twips(mainAt.y)},
-                       {"formXY/x1", Twips(aboutAt.x)}, {"formXY/y1", Twips(aboutAt.y)}};
+        storedAfter = {{"formXY/x", Twips(mainAt.x)},
+                       {"formXY/y", Twips(mainAt.y)},
+                       {"formXY/x1", Twips(aboutAt.x)},
+                       {"formXY/y1", Twips(aboutAt.y)}};
     Start();
     const std::optional<ShownWindow> main = WaitFor(IsMain);
     ASSERT_TRUE(main) << "the main window did not show";

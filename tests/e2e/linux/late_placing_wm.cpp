@@ -52,7 +52,7 @@ Managed* ByClient(xcb_window_t client, xcb_window_t* frame = nullptr) {
 }
 
 // Tells the client where its window now is on the screen, as a window manager must.
-void NotifyClient(xcb_window_t frame, const Managed& m, int x, int y) {
+void NotifyClient(const Managed& m, int x, int y) {
     xcb_configure_notify_event_t event{};
     event.response_type = XCB_CONFIGURE_NOTIFY;
     event.event = m.client;
@@ -61,7 +61,6 @@ void NotifyClient(xcb_window_t frame, const Managed& m, int x, int y) {
     event.y = static_cast<std::int16_t>(y);
     event.width = m.width;
     event.height = m.height;
-    (void)frame;
     xcb_send_event(connection, 0, m.client, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
 }
@@ -69,7 +68,7 @@ void NotifyClient(xcb_window_t frame, const Managed& m, int x, int y) {
 void MoveFrame(xcb_window_t frame, Managed& m, int x, int y) {
     const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
     xcb_configure_window(connection, frame, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
-    NotifyClient(frame, m, x, y);
+    NotifyClient(m, x, y);
 }
 
 void OnMapRequest(const xcb_map_request_event_t& e) {
@@ -92,7 +91,12 @@ void OnMapRequest(const xcb_map_request_event_t& e) {
     xcb_reparent_window(connection, e.window, frame, 0, 0);
     xcb_map_window(connection, e.window);
     xcb_map_window(connection, frame);
-    Managed m{e.window, geometry->x, geometry->y, geometry->width, geometry->height, false,
+    Managed m{e.window,
+              geometry->x,
+              geometry->y,
+              geometry->width,
+              geometry->height,
+              false,
               Clock::now() + kPlacementDelay};
     // The client is told nothing until the placement: it still believes it is where it asked.
     frames[frame] = m;
@@ -109,9 +113,9 @@ void OnConfigureRequest(const xcb_configure_request_event_t& e) {
         if (e.value_mask & XCB_CONFIG_WINDOW_Y) values[n++] = static_cast<std::uint32_t>(e.y);
         if (e.value_mask & XCB_CONFIG_WINDOW_WIDTH) values[n++] = e.width;
         if (e.value_mask & XCB_CONFIG_WINDOW_HEIGHT) values[n++] = e.height;
-        const std::uint16_t mask = e.value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
-                                                   XCB_CONFIG_WINDOW_WIDTH |
-                                                   XCB_CONFIG_WINDOW_HEIGHT);
+        const std::uint16_t mask =
+            e.value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                            XCB_CONFIG_WINDOW_HEIGHT);
         xcb_configure_window(connection, e.window, mask, values);
         return;
     }
@@ -143,8 +147,8 @@ void Announce() {
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     const xcb_atom_t supporting = Atom("_NET_SUPPORTING_WM_CHECK");
     for (const xcb_window_t on : {root, check})
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, on, supporting, XCB_ATOM_WINDOW,
-                            32, 1, &check);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, on, supporting, XCB_ATOM_WINDOW, 32,
+                            1, &check);
     const std::string name = "late-placing";
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, check, Atom("_NET_WM_NAME"),
                         Atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(name.size()),
