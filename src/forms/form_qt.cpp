@@ -36,8 +36,8 @@ QString PicturePath(Picture picture) {
 
 // The labels' font; where the face is missing, the desktop's monospace font, so that the
 // columns of the report stay as the picture's captions expect them. The font is matched
-// when first drawn, not here: matching is most of what a window costs before it shows.
-// Its size is its em in the picture's pixels, which Qt scales with the rest of the window.
+// when first drawn, not here: matching is most of what a window costs before it shows. Its
+// size is its em in the picture's pixels, which Qt scales with the rest of the window.
 QFont LabelFont(const Font& wanted, int pixels) {
     QFont font;
     font.setFamilies({QString::fromStdString(wanted.face), QStringLiteral("monospace")});
