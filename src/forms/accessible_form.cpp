@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/label_lines.h"
+
 namespace forms {
 
 namespace {
@@ -45,19 +47,6 @@ TwipsRect LineBounds(const FormLayout& layout, const Label& label, int line) {
 
 }  // namespace
 
-std::vector<std::string_view> LabelLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '\r' && text[at] != '\n') continue;
-        lines.push_back(text.substr(start, at - start));
-        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
-        start = at + 1;
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
 AccessibleForm::AccessibleForm(const FormLayout& layout)
     : role_(layout.accessibility.dialog ? AccessibleRole::Dialog : AccessibleRole::Window),
       name_(layout.accessibility.name),
@@ -76,7 +65,7 @@ AccessibleForm::AccessibleForm(const FormLayout& layout)
         children_.push_back(
             {AccessibleRole::StaticText, {}, {}, LineBounds(layout, *label, item.line)});
         lines_.push_back({children_.size() - 1, label->id, item.line, item.name});
-        const std::vector<std::string_view> text = LabelLines(label->text);
+        const std::vector<std::string> text = LabelLines(std::string_view(label->text));
         SetLine(lines_.back(), item.line < static_cast<int>(text.size())
                                    ? text[static_cast<std::size_t>(item.line)]
                                    : std::string_view{});
@@ -84,7 +73,7 @@ AccessibleForm::AccessibleForm(const FormLayout& layout)
 }
 
 std::vector<std::size_t> AccessibleForm::SetLabelText(int label, std::string_view text) {
-    const std::vector<std::string_view> shown = LabelLines(text);
+    const std::vector<std::string> shown = LabelLines(text);
     std::vector<std::size_t> changed;
     for (CaptionedLine& line : lines_) {
         if (line.label != label) continue;

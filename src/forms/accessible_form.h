@@ -59,7 +59,4 @@ private:
     std::vector<CaptionedLine> lines_;
 };
 
-// The lines of a label's text: split at CR LF, CR or LF, as the labels draw them.
-std::vector<std::string_view> LabelLines(std::string_view text);
-
 }  // namespace forms

@@ -5,10 +5,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
-#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -16,10 +14,11 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
 
 #include "forms/dropped_files_qt.h"
 #include "forms/form_accessible_qt.h"
+#include "forms/pitched_label_qt.h"
+#include "forms/screen_units.h"
 #include "forms/toolkit_qt.h"
 #include "forms/x11_window_qt.h"
 
@@ -39,65 +38,15 @@ QString PicturePath(Picture picture) {
 
 // The labels' font; where the face is missing, the desktop's monospace font, so that the
 // columns of the report stay as the picture's captions expect them. The font is matched
-// when first drawn, not here: matching is most of what a window costs before it shows.
-QFont LabelFont(const Font& wanted) {
+// when first drawn, not here: matching is most of what a window costs before it shows. Its
+// size is its em in the picture's pixels, which Qt scales with the rest of the window.
+QFont LabelFont(const Font& wanted, int pixels) {
     QFont font;
     font.setFamilies({QString::fromStdString(wanted.face), QStringLiteral("monospace")});
     font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(wanted.points);
+    font.setPixelSize(pixels);
     return font;
 }
-
-QStringList Lines(const QString& text) {
-    QString unified = text;
-    unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return unified.split(QLatin1Char('\n'));
-}
-
-// A label that keeps QLabel's text for whoever reads it, and lays its lines out at a fixed
-// pitch: the em of the font, Lucida Console's line height, so a substitute font with more
-// leading still puts every line on the caption drawn for it. A line wider than `room` pixels
-// is drawn condensed horizontally, in the same font, just enough to end there.
-class PitchedLabel final : public QLabel {
-public:
-    PitchedLabel(const QString& text, int pitch, int room, QWidget* parent)
-        : QLabel(text, parent), pitch_(pitch), room_(std::max(1, room)) {}
-
-    QSize TextSize() const {
-        const QFontMetrics metrics(font());
-        int width = 0;
-        const QStringList lines = Lines(text());
-        for (const QString& line : lines)
-            width = std::max(width, std::min(metrics.horizontalAdvance(line), room_));
-        return {width, static_cast<int>(lines.size()) * pitch_};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(Qt::black);
-        // The baseline splits the pitch as the font splits its cell between ascent and
-        // descent, so that no descender falls off the bottom of a one-line label.
-        const QFontMetrics metrics(font());
-        int baseline =
-            pitch_ * metrics.ascent() / std::max(1, metrics.ascent() + metrics.descent());
-        for (const QString& line : Lines(text())) {
-            const int width = metrics.horizontalAdvance(line);
-            painter.save();
-            // Lines start at x = 0, so the squeeze leaves their start in place.
-            if (width > room_) painter.scale(static_cast<double>(room_) / width, 1.0);
-            painter.drawText(0, baseline, line);
-            painter.restore();
-            baseline += pitch_;
-        }
-    }
-
-private:
-    int pitch_;
-    int room_;  // pixels from the label's left edge to where its lines must have ended
-};
 
 }  // namespace
 
@@ -111,10 +60,10 @@ public:
     }
 
     const AccessibleForm& Accessible() const override { return form_.accessible_; }
-    QRect AccessiblePixels(const TwipsRect& rect) const override { return form_.ToPixels(rect); }
+    QRect AccessiblePixels(const TwipsRect& rect) const override { return form_.ToLayoutPixels(rect); }
     std::optional<std::size_t> AccessibleChildAt(QPoint inWindow) const override {
-        return form_.accessible_.ChildAt({inWindow.x() * form_.screen_.twipsPerPixelX,
-                                          inWindow.y() * form_.screen_.twipsPerPixelY});
+        return form_.accessible_.ChildAt(
+            {inWindow.x() * kPictureTwipsPerPixel, inWindow.y() * kPictureTwipsPerPixel});
     }
     void PressArea(int area) override { form_.OnAccessiblePress(area); }
 
@@ -152,28 +101,28 @@ QtForm::QtForm(QtToolkit& toolkit, const FormLayout& layout, FormEvents& events)
     if (!background_.isNull())
         fill_ = background_.copy(0, background_.height() - 1, 1, 1).toImage().pixelColor(0, 0);
 
-    font_ = LabelFont(layout.labelFont);
-    const int dpiY = 1440 / screen_.twipsPerPixelY;
-    linePitch_ = static_cast<int>(std::lround(layout.labelFont.points * dpiY / 72.0));
+    // The skin is laid out at its picture's scale; Qt takes it to the screen's device pixels.
+    linePitch_ = PointsToPixels(layout.labelFont.points, kPictureDotsPerInch);
+    font_ = LabelFont(layout.labelFont, linePitch_);
 
     widget_ = new FormWidget(*this);
     widget_->setWindowTitle(QString::fromStdString(layout.caption));
-    widget_->setFixedSize(ToPixelsX(layout.clientWidth), ToPixelsY(layout.clientHeight));
+    widget_->setFixedSize(ToLayoutPixels(layout.clientWidth), ToLayoutPixels(layout.clientHeight));
     iconPending_ = layout.applicationIcon;
     // The labels take no drops of their own, so a drop on them lands on the window.
     widget_->setAcceptDrops(layout.acceptsDroppedFiles);
     toolkit_.WindowCreated(*this);
 
     for (const ImageArea& area : layout.areas)
-        areas_.push_back({area.id, ToPixels(area.bounds), area.pointer});
-    const int clientWidth = ToPixelsX(layout.clientWidth);
+        areas_.push_back({area.id, ToLayoutPixels(area.bounds), area.pointer});
+    const int clientWidth = ToLayoutPixels(layout.clientWidth);
     for (const Label& label : layout.labels) {
-        const int lineEnd = label.lineEnd > 0 ? ToPixelsX(label.lineEnd) : clientWidth;
+        const int lineEnd = label.lineEnd > 0 ? ToLayoutPixels(label.lineEnd) : clientWidth;
         auto* widget = new PitchedLabel(QString::fromStdString(label.text), linePitch_,
-                                        lineEnd - ToPixels(label.bounds).x(), widget_);
+                                        lineEnd - ToLayoutPixels(label.bounds).x(), widget_);
         widget->setObjectName(QStringLiteral("label%1").arg(label.id));
         widget->setFont(font_);
-        widget->setGeometry(ToPixels(label.bounds));
+        widget->setGeometry(ToLayoutPixels(label.bounds));
         // The mouse goes through to the areas and the drag surface below.
         widget->setAttribute(Qt::WA_TransparentForMouseEvents);
         labels_.push_back({label.id, label.fit, widget});
@@ -233,14 +182,21 @@ void QtForm::SetLabelText(int label, const std::string& text) {
 TwipsRect QtForm::Bounds() const {
     if (!Widget()) return {};
     QRect r = widget_->geometry();
-    // Where the window really is, not where Qt last heard it was.
-    if (const std::optional<QPoint> real = X11ScreenPosition(*widget_)) r.moveTopLeft(*real);
-    return {r.x() * screen_.twipsPerPixelX, r.y() * screen_.twipsPerPixelY,
-            r.width() * screen_.twipsPerPixelX, r.height() * screen_.twipsPerPixelY};
+    // Where the window really is, not where Qt last heard it was; until the user has reached
+    // it, the place Qt asked for. A window manager may map a window and place it only later,
+    // and what the X server says meanwhile is no place anybody chose.
+    if (placed_)
+        if (const std::optional<QPoint> real = X11ScreenPosition(*widget_)) r.moveTopLeft(*real);
+    return {PixelsToTwips(r.x(), screen_.twipsPerPixelX),
+            PixelsToTwips(r.y(), screen_.twipsPerPixelY),
+            PixelsToTwips(r.width(), screen_.twipsPerPixelX),
+            PixelsToTwips(r.height(), screen_.twipsPerPixelY)};
 }
 
 void QtForm::MoveTo(TwipsPoint topLeft) {
-    if (Widget()) widget_->move(ToPixelsX(topLeft.x), ToPixelsY(topLeft.y));
+    if (Widget())
+        widget_->move(TwipsToPixels(topLeft.x, screen_.twipsPerPixelX),
+                      TwipsToPixels(topLeft.y, screen_.twipsPerPixelY));
 }
 
 void QtForm::BeginSystemMove() {
@@ -272,13 +228,6 @@ void QtForm::OnPaint(QWidget& widget) {
     QPainter painter(&widget);
     painter.fillRect(widget.rect(), fill_);
     painter.drawPixmap(0, 0, background_);
-    if (firstPaint_) {
-        firstPaint_ = false;
-        // By the first paint the window manager has placed the window; Qt may not have heard.
-        QTimer::singleShot(0, widget_, [this] {
-            if (Widget()) AdoptScreenPosition();
-        });
-    }
     // Nothing shows the icon of a window without a title bar or taskbar entry before it is on
     // the screen, and decoding it costs more than the rest of the start: it comes after.
     if (iconPending_) {
@@ -291,6 +240,10 @@ void QtForm::OnPaint(QWidget& widget) {
 
 void QtForm::OnPress(Qt::MouseButton button, QPoint at, QPoint global) {
     systemMoveStarted_ = false;  // any earlier move is over by the next press
+    // A press lands where the user sees the window: the window manager has placed it. Qt
+    // learns the real place before anything (a move, a dialog over it) starts from it.
+    placed_ = true;
+    AdoptScreenPosition();
     const PixelArea* area = AreaAt(at);
     if (!area) return;
     const int id = area->id;
@@ -350,6 +303,11 @@ void QtForm::OnDragOver(QDragMoveEvent& event) {
     // Anything but local files is refused, and the drag shows that it cannot drop here. A
     // copy, never a move: the file manager must not take the image away.
     if (IsLoaded() && !LocalFiles(event.mimeData()).empty()) {
+        // As a press does: the user aimed at the window where it shows.
+        if (!placed_) {
+            placed_ = true;
+            AdoptScreenPosition();
+        }
         event.setDropAction(Qt::CopyAction);
         event.accept();
     } else {
@@ -385,17 +343,11 @@ const QtForm::PixelArea* QtForm::AreaAt(QPoint at) const {
     return nullptr;
 }
 
-int QtForm::ToPixelsX(int twips) const {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / screen_.twipsPerPixelX));
-}
+int QtForm::ToLayoutPixels(int twips) { return TwipsToPixels(twips, kPictureTwipsPerPixel); }
 
-int QtForm::ToPixelsY(int twips) const {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / screen_.twipsPerPixelY));
-}
-
-QRect QtForm::ToPixels(const TwipsRect& rect) const {
-    return {ToPixelsX(rect.left), ToPixelsY(rect.top), ToPixelsX(rect.width),
-            ToPixelsY(rect.height)};
+QRect QtForm::ToLayoutPixels(const TwipsRect& rect) {
+    return {ToLayoutPixels(rect.left), ToLayoutPixels(rect.top), ToLayoutPixels(rect.width),
+            ToLayoutPixels(rect.height)};
 }
 
 QWidget* WidgetOf(const Form& form) { return dynamic_cast<const QtForm&>(form).Widget(); }

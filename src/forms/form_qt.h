@@ -74,12 +74,14 @@ private:
     void OnDragOver(QDragMoveEvent& event);
     void OnDrop(QDropEvent& event);
     // Tells Qt where the window really is, when a window manager moved it without saying so.
+    // Only once the window is placed: before then it would move the window to wherever a
+    // window manager that places late has it meanwhile.
     void AdoptScreenPosition();
 
     const PixelArea* AreaAt(QPoint at) const;
-    int ToPixelsX(int twips) const;
-    int ToPixelsY(int twips) const;
-    QRect ToPixels(const TwipsRect& rect) const;
+    // The skin's size, areas and labels: at the picture's scale, in logical pixels.
+    static int ToLayoutPixels(int twips);
+    static QRect ToLayoutPixels(const TwipsRect& rect);
 
     QtToolkit& toolkit_;
     FormEvents& events_;
@@ -101,7 +103,9 @@ private:
     // The window manager was asked to move the window, and its move may not have begun yet.
     bool systemMoveStarted_ = false;
     QPoint followOffset_;
-    bool firstPaint_ = true;
+    // The user has reached the window (a press, a drag over it), so the window manager has
+    // placed it and the X server's idea of its place is the real one.
+    bool placed_ = false;
     bool iconPending_ = false;
     bool loaded_ = false;
     bool unloading_ = false;

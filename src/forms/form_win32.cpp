@@ -3,10 +3,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "common/wide_text_win32.h"
 #include "forms/dropped_files_win32.h"
+#include "forms/label_drawing_win32.h"
+#include "forms/screen_units.h"
 #include "forms/toolkit_win32.h"
 #include "resource_ids.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"VelmoraForm";
 
-// The pictures are drawn pixel for pixel, and a skin's table is laid out at their scale:
-// 15 twips to the pixel, 96 dots per inch, whatever the screen's. Client size, areas, labels
-// and the label font follow the picture, so that captions, texts and hot areas always lie
-// where it shows them.
-constexpr int kPictureTwipsPerPixel = 15;
-
 int PictureResource(Picture picture) {
     switch (picture) {
         case Picture::MainBackground:
@@ -30,19 +25,6 @@ int PictureResource(Picture picture) {
             return IDB_ABOUT_BACKGROUND;
     }
     return 0;
-}
-
-std::vector<std::wstring> SplitLines(const std::wstring& text) {
-    std::vector<std::wstring> lines(1);
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == L'\r' && at + 1 < text.size() && text[at + 1] == L'\n') ++at;
-        if (text[at] == L'\r' || text[at] == L'\n') {
-            lines.emplace_back();
-        } else {
-            lines.back() += text[at];
-        }
-    }
-    return lines;
 }
 
 std::wstring WindowText(HWND window) {
@@ -97,8 +79,7 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
     // The font's size is its em in pixels, and lines follow each other at that pitch, the
     // line height of Lucida Console; a substitute font with more leading then still puts
     // every line where the picture expects it. Points are taken at the picture's scale.
-    linePitch_ = MulDiv(static_cast<int>(std::lround(layout.labelFont.points * 100)),
-                        1440 / kPictureTwipsPerPixel, 7200);
+    linePitch_ = PointsToPixels(layout.labelFont.points, kPictureDotsPerInch);
     font_ = CreateFontW(-linePitch_, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                         FIXED_PITCH | FF_MODERN, Utf8ToWide(layout.labelFont.face).c_str());
@@ -214,15 +195,16 @@ TwipsRect Win32Form::Bounds() const {
     if (!window_) return {};
     RECT rect;
     GetWindowRect(window_, &rect);
-    return {rect.left * screen_.twipsPerPixelX, rect.top * screen_.twipsPerPixelY,
-            (rect.right - rect.left) * screen_.twipsPerPixelX,
-            (rect.bottom - rect.top) * screen_.twipsPerPixelY};
+    return {PixelsToTwips(rect.left, screen_.twipsPerPixelX),
+            PixelsToTwips(rect.top, screen_.twipsPerPixelY),
+            PixelsToTwips(rect.right - rect.left, screen_.twipsPerPixelX),
+            PixelsToTwips(rect.bottom - rect.top, screen_.twipsPerPixelY)};
 }
 
 void Win32Form::MoveTo(TwipsPoint topLeft) {
     if (!window_) return;
-    SetWindowPos(window_, nullptr, ToScreenPixels(topLeft.x, screen_.twipsPerPixelX),
-                 ToScreenPixels(topLeft.y, screen_.twipsPerPixelY), 0, 0,
+    SetWindowPos(window_, nullptr, TwipsToPixels(topLeft.x, screen_.twipsPerPixelX),
+                 TwipsToPixels(topLeft.y, screen_.twipsPerPixelY), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -354,24 +336,10 @@ void Win32Form::OnDropFiles(HDROP drop) {
 void Win32Form::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const RECT inParent = RectInParent(item.hwndItem);
     PaintBackground(item.hDC, item.rcItem, {inParent.left, inParent.top});
-
-    const HGDIOBJ previousFont = SelectObject(item.hDC, font_);
-    SetBkMode(item.hDC, TRANSPARENT);
-    SetTextColor(item.hDC, RGB(0, 0, 0));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(item.hDC, &metrics);
-    // The baseline splits the pitch as the font splits its cell between ascent and descent,
-    // so that no descender falls off the bottom of a one-line label.
-    SetTextAlign(item.hDC, TA_LEFT | TA_BASELINE);
-    int baseline = item.rcItem.top + MulDiv(linePitch_, metrics.tmAscent,
-                                            std::max(1L, metrics.tmAscent + metrics.tmDescent));
     const LabelWindow* label = FindLabel(static_cast<int>(item.CtlID));
     const int room = label ? LineRoom(*label) : item.rcItem.right - item.rcItem.left;
-    for (const std::wstring& line : SplitLines(WindowText(item.hwndItem))) {
-        DrawLine(item.hDC, {item.rcItem.left, baseline}, line, room);
-        baseline += linePitch_;
-    }
-    SelectObject(item.hDC, previousFont);
+    DrawLabelText(item.hDC, {font_, linePitch_, room}, {item.rcItem.left, item.rcItem.top},
+                  WindowText(item.hwndItem));
 }
 
 void Win32Form::OnDestroy() {
@@ -433,19 +401,9 @@ void Win32Form::PaintBackground(HDC dc, const RECT& area, POINT origin) const {
 
 SIZE Win32Form::MeasureText(const LabelWindow& label, const std::wstring& text) const {
     const HDC dc = GetDC(window_);
-    const HGDIOBJ previous = SelectObject(dc, font_);
-    const std::vector<std::wstring> lines = SplitLines(text);
-    const LONG room = LineRoom(label);
-    LONG width = 0;
-    for (const std::wstring& line : lines) {
-        SIZE size{};
-        GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
-        // A longer line is drawn condensed to the room there is.
-        width = std::max(width, std::min(size.cx, room));
-    }
-    SelectObject(dc, previous);
+    const SIZE size = MeasureLabelText(dc, {font_, linePitch_, LineRoom(label)}, text);
     ReleaseDC(window_, dc);
-    return {width, static_cast<LONG>(lines.size()) * linePitch_};
+    return size;
 }
 
 // Pixels from the label's left edge to where its lines must have ended.
@@ -453,45 +411,7 @@ int Win32Form::LineRoom(const LabelWindow& label) const {
     return std::max(1, label.lineEnd - static_cast<int>(RectInParent(label.window).left));
 }
 
-// Draws `line` with its baseline's left end at `at`, in the DC's font, condensed as little as
-// it takes to end within `room` pixels: the widest narrower cut of the same face that fits.
-void Win32Form::DrawLine(HDC dc, POINT at, const std::wstring& line, int room) const {
-    const int length = static_cast<int>(line.size());
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, line.c_str(), length, &extent);
-    if (extent.cx <= room) {
-        TextOutW(dc, at.x, at.y, line.c_str(), length);
-        return;
-    }
-    LOGFONTW face{};
-    GetObjectW(font_, sizeof face, &face);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    // Character widths scale with the font's average width: start from the proportion
-    // that would fit and narrow on until the measured line does.
-    face.lfWidth = std::max(1L, metrics.tmAveCharWidth * room / extent.cx);
-    const HGDIOBJ previous = GetCurrentObject(dc, OBJ_FONT);
-    for (;;) {
-        const HFONT condensed = CreateFontIndirectW(&face);
-        SelectObject(dc, condensed);
-        GetTextExtentPoint32W(dc, line.c_str(), length, &extent);
-        if (extent.cx <= room || face.lfWidth <= 1) {
-            TextOutW(dc, at.x, at.y, line.c_str(), length);
-            SelectObject(dc, previous);
-            DeleteObject(condensed);
-            return;
-        }
-        SelectObject(dc, previous);
-        DeleteObject(condensed);
-        --face.lfWidth;
-    }
-}
-
-int Win32Form::ToScreenPixels(int twips, int twipsPerPixel) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / twipsPerPixel));
-}
-
-int Win32Form::ToLayoutPixels(int twips) { return ToScreenPixels(twips, kPictureTwipsPerPixel); }
+int Win32Form::ToLayoutPixels(int twips) { return TwipsToPixels(twips, kPictureTwipsPerPixel); }
 
 RECT Win32Form::ToLayoutPixels(const TwipsRect& rect) {
     const int left = ToLayoutPixels(rect.left);

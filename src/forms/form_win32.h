@@ -82,9 +82,6 @@ private:
     void PaintBackground(HDC dc, const RECT& area, POINT origin) const;
     SIZE MeasureText(const LabelWindow& label, const std::wstring& text) const;
     int LineRoom(const LabelWindow& label) const;
-    void DrawLine(HDC dc, POINT at, const std::wstring& line, int room) const;
-    // Screen positions: at the screen's own twips per pixel.
-    static int ToScreenPixels(int twips, int twipsPerPixel);
     // The skin's size, areas and labels: at the picture's scale.
     static int ToLayoutPixels(int twips);
     static RECT ToLayoutPixels(const TwipsRect& rect);

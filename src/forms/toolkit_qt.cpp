@@ -2,15 +2,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 
 #include <algorithm>
-#include <cmath>
 
 #include "forms/form_qt.h"
+#include "forms/screen_units.h"
 
 namespace forms {
 
@@ -19,8 +21,19 @@ namespace {
 // The fingertip of the hand pointer's 32 x 32 image.
 constexpr QPoint kHandHotSpot{11, 0};
 
-int TwipsPerPixel(double logicalDpi) {
-    return logicalDpi > 0 ? static_cast<int>(std::lround(1440.0 / logicalDpi)) : 15;
+// A window manager shortens a caption wider than the title bar leaves room for ("Ve… ra"),
+// and a short message makes a narrow box. The box is made at least as wide as its caption in
+// a bold title font beside a title bar's icon and three buttons, each about a line high and
+// wide with its margins.
+void MakeRoomForCaption(QMessageBox& box) {
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    const int room = title.horizontalAdvance(box.windowTitle()) + 8 * title.height();
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 }  // namespace
@@ -46,8 +59,9 @@ ScreenMetrics QtToolkit::Screen() const {
     if (!screen) return metrics;
     metrics.twipsPerPixelX = TwipsPerPixel(screen->logicalDotsPerInchX());
     metrics.twipsPerPixelY = TwipsPerPixel(screen->logicalDotsPerInchY());
-    metrics.width = screen->geometry().width() * metrics.twipsPerPixelX;
-    metrics.height = screen->geometry().height() * metrics.twipsPerPixelY;
+    // Qt's geometry is in logical pixels: on a scaled screen, fewer than the device has.
+    metrics.width = PixelsToTwips(screen->geometry().width(), metrics.twipsPerPixelX);
+    metrics.height = PixelsToTwips(screen->geometry().height(), metrics.twipsPerPixelY);
     return metrics;
 }
 
@@ -56,9 +70,10 @@ std::vector<TwipsRect> QtToolkit::Monitors() const {
     std::vector<TwipsRect> monitors;
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect r = screen->geometry();
-        monitors.push_back({r.x() * metrics.twipsPerPixelX, r.y() * metrics.twipsPerPixelY,
-                            r.width() * metrics.twipsPerPixelX,
-                            r.height() * metrics.twipsPerPixelY});
+        monitors.push_back({PixelsToTwips(r.x(), metrics.twipsPerPixelX),
+                            PixelsToTwips(r.y(), metrics.twipsPerPixelY),
+                            PixelsToTwips(r.width(), metrics.twipsPerPixelX),
+                            PixelsToTwips(r.height(), metrics.twipsPerPixelY)});
     }
     return monitors;
 }
@@ -72,6 +87,7 @@ void QtToolkit::ShowErrorBox(const Form* owner, const std::string& caption,
     QWidget* parent = owner && owner->IsLoaded() ? WidgetOf(*owner) : nullptr;
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok, parent);
+    MakeRoomForCaption(box);
     box.exec();
 }
 

@@ -5,13 +5,12 @@
 #include "common/folder_path.h"
 #include "common/wide_text_win32.h"
 #include "forms/form_win32.h"
+#include "forms/screen_units.h"
 #include "resource_ids.h"
 
 namespace forms {
 
 namespace {
-
-int TwipsPerPixel(int logicalDpi) { return logicalDpi > 0 ? 1440 / logicalDpi : 15; }
 
 BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT bounds, LPARAM context) {
     reinterpret_cast<std::vector<RECT>*>(context)->push_back(*bounds);
@@ -39,8 +38,8 @@ ScreenMetrics Win32Toolkit::Screen() const {
     metrics.twipsPerPixelX = TwipsPerPixel(GetDeviceCaps(screen, LOGPIXELSX));
     metrics.twipsPerPixelY = TwipsPerPixel(GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(nullptr, screen);
-    metrics.width = GetSystemMetrics(SM_CXSCREEN) * metrics.twipsPerPixelX;
-    metrics.height = GetSystemMetrics(SM_CYSCREEN) * metrics.twipsPerPixelY;
+    metrics.width = PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), metrics.twipsPerPixelX);
+    metrics.height = PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), metrics.twipsPerPixelY);
     return metrics;
 }
 
@@ -50,9 +49,10 @@ std::vector<TwipsRect> Win32Toolkit::Monitors() const {
     const ScreenMetrics screen = Screen();
     std::vector<TwipsRect> monitors;
     for (const RECT& rect : pixels)
-        monitors.push_back({rect.left * screen.twipsPerPixelX, rect.top * screen.twipsPerPixelY,
-                            (rect.right - rect.left) * screen.twipsPerPixelX,
-                            (rect.bottom - rect.top) * screen.twipsPerPixelY});
+        monitors.push_back({PixelsToTwips(rect.left, screen.twipsPerPixelX),
+                            PixelsToTwips(rect.top, screen.twipsPerPixelY),
+                            PixelsToTwips(rect.right - rect.left, screen.twipsPerPixelX),
+                            PixelsToTwips(rect.bottom - rect.top, screen.twipsPerPixelY)});
     return monitors;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "forms/screen_units.h"
 
 namespace forms {
 
@@ -60,7 +63,12 @@ std::optional<QPoint> X11ScreenPosition(const QWidget& window) {
     const auto origin = Owned(xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, id, *root, 0, 0), nullptr));
     if (!origin) return std::nullopt;
-    return QPoint(origin->dst_x, origin->dst_y);
+    // The X server counts device pixels; Qt places widgets in logical ones, scaled from the
+    // corner of the window's screen.
+    const double ratio = window.devicePixelRatioF();
+    const QPoint corner = window.screen() ? window.screen()->geometry().topLeft() : QPoint();
+    return QPoint(DeviceToLogical(origin->dst_x, ratio, corner.x()),
+                  DeviceToLogical(origin->dst_y, ratio, corner.y()));
 }
 
 void X11KeepOffTaskbarAndPager(QWidget& window) {

@@ -11,8 +11,9 @@ class QWidget;
 // offscreen platform).
 namespace forms {
 
-// Where the X server has the top-left corner of the widget's window, in root coordinates: its
-// real place on the screen, whatever a window manager did to it since. A window manager that
+// Where the X server has the top-left corner of the widget's window, in root coordinates but
+// in Qt's logical pixels: its real place on the screen, whatever a window manager did to it
+// since. A window manager that
 // maps a window into a frame and then moves the frame need not tell the client, so Qt's own
 // idea of the position can be stale. Nothing when the window has not been created yet.
 std::optional<QPoint> X11ScreenPosition(const QWidget& window);

@@ -18,12 +18,6 @@ void SetWindowOpacity(HWND window, int percent, VersionQuery queryVersion = GetV
 // on a title bar; returns when the move is over.
 void BeginWindowDrag(HWND window);
 
-// Moves `window` by the pointer's distance from the current press of `button`, until that
-// button is released or the window loses the mouse capture; returns when the move is over.
-// For the buttons other than the left: the system's move loop, started from any other press,
-// behaves as a keyboard move and goes on after the release, until the next click.
-void FollowPointerWhileHeld(HWND window, forms::MouseButton button);
-
 // Module API for the forms of the Win32 backend.
 class Win32WindowApi final : public WindowApi {
 public:

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -206,6 +207,28 @@ private slots:
         QCOMPARE(Text(program.MainWidget(), 102),
                  QString::fromStdString(SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
                                         SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n"));
+    }
+
+    // A window manager shortens a caption its title bar has no room for: a short message must
+    // not make the box too narrow for its caption.
+    void anErrorBoxWithAShortTextIsWideEnoughForItsCaption() {
+        forms::QtToolkit toolkit;
+        const std::string caption = "Velmora: the firmware image could not be read";
+        int boxWidth = 0, captionWidth = 0;
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            QFont bold = box->font();
+            bold.setBold(true);
+            boxWidth = box->width();
+            captionWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+            box->accept();
+        });
+        toolkit.ShowErrorBox(nullptr, caption, "Is a directory.");
+        QVERIFY(captionWidth > 0);
+        // Room besides the caption for a title bar's icon and buttons.
+        QVERIFY2(boxWidth >= captionWidth + 100,
+                 qPrintable(QStringLiteral("box %1 px for a caption of %2 px")
+                                .arg(boxWidth)
+                                .arg(captionWidth)));
     }
 
     void filtersMatchNamesAsWindowsDoes() {

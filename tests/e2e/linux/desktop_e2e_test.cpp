@@ -1,10 +1,14 @@
 // The Linux program used as a person uses it on a desktop: started, looked at, dragged with a
 // real pointer and closed with its close marks, under the window manager the suite runs with.
-// Positions come from the X server, settings from the program's INI file.
+// Positions come from the X server, settings from the program's INI file. On a scaled screen
+// the program places its windows in logical pixels while the X server and the pointer count
+// device pixels: the expectations are written in logical pixels and scaled where they meet
+// the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -23,17 +27,34 @@ using namespace std::chrono_literals;
 
 constexpr int kLeft = 1, kMiddle = 2, kRight = 3;
 
-// Offsets in the windows' own pixels: the close marks of both windows, Open of the main window,
-// and a point on the drag surface of both windows, away from their commands.
-constexpr ScreenPoint kCloseMark{416, 14};
-constexpr ScreenPoint kOpen{376, 64};
-constexpr ScreenPoint kOnDragSurface{200, 120};
+// Device pixels for logical ones, rounded as the toolkit rounds them.
+int Device(int logical) { return static_cast<int>(std::lround(logical * Scaling().factor)); }
+ScreenPoint Device(ScreenPoint logical) { return {Device(logical.x), Device(logical.y)}; }
+
+// What a window whose corner the X server has at `device` stores: 15 twips a logical pixel.
+std::string Twips(int device) {
+    return std::to_string(std::lround(device / Scaling().factor) * 15);
+}
+
+// Offsets from a window's corner, scaled from its own logical pixels once the scale is known:
+// the close marks of both windows, Open of the main window, and a point on the drag surface
+// of both windows, away from their commands.
+ScreenPoint CloseMark() { return Device({416, 14}); }
+ScreenPoint OpenCommand() { return Device({376, 64}); }
+ScreenPoint OnDragSurface() { return Device({200, 120}); }
+
+// Pointer distances in device pixels that are whole logical pixels at every scale tested
+// (1, 1.25, 1.5, 2): multiples of 30.
+constexpr ScreenPoint kLeftDrag{120, 60};
+constexpr ScreenPoint kOtherDrag{-60, -30};
+constexpr ScreenPoint kLaterDrag{30, 30};
+constexpr ScreenPoint kDragBeforeOpen{-150, 90};
 
 bool IsMain(const ShownWindow& w) {
-    return w.title == "Form1" && w.bounds.width == 439 && w.bounds.height == 255;
+    return w.title == "Form1" && w.bounds.width == Device(439) && w.bounds.height == Device(255);
 }
 bool IsAbout(const ShownWindow& w) {
-    return w.title == "Form1" && w.bounds.width == 440 && w.bounds.height == 168;
+    return w.title == "Form1" && w.bounds.width == Device(440) && w.bounds.height == Device(168);
 }
 std::function<bool(const ShownWindow&)> Titled(std::string title) {
     return [title](const ShownWindow& w) { return w.title == title; };
@@ -43,8 +64,8 @@ class DesktopTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(display.Connected()) << "xcb error " << display.ConnectionError();
-        // The pointer starts away from where the windows appear.
-        MovePointer({1010, 750});
+        // The pointer starts in a corner, away from where the windows appear.
+        MovePointer(display.ScreenSize() + ScreenPoint{-14, -18});
     }
 
     // Qt wants the session's runtime folder to be the user's alone.
@@ -78,13 +99,14 @@ protected:
     }
 
     void Start() {
+        std::map<std::string, std::string> environment{
+            {"HOME", home.Path().string()},
+            {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
+            {"XDG_RUNTIME_DIR", RuntimeFolder().string()},
+            {"QT_QPA_PLATFORM", "xcb"}};
+        environment.merge(Scaling().environment);
         velmora = std::make_unique<ChildProcess>(
-            std::vector<std::string>{VelmoraExecutable().string()},
-            std::map<std::string, std::string>{
-                {"HOME", home.Path().string()},
-                {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
-                {"XDG_RUNTIME_DIR", RuntimeFolder().string()},
-                {"QT_QPA_PLATFORM", "xcb"}});
+            std::vector<std::string>{VelmoraExecutable().string()}, environment);
         ASSERT_TRUE(velmora->Started());
     }
 
@@ -96,6 +118,8 @@ protected:
 
     // The window once it is on the screen and has stopped moving.
     std::optional<ShownWindow> WaitFor(const std::function<bool(const ShownWindow&)>& matches) {
+        // A window manager that places late keeps a new window still in the corner at first.
+        if (WindowManagerName() == "late-placing") std::this_thread::sleep_for(1500ms);
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         std::optional<ShownWindow> last;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -137,12 +161,17 @@ protected:
         std::this_thread::sleep_for(150ms);
     }
 
+    // The centre of the screen, where a first start puts both windows' top-left corners.
+    ScreenPoint ScreenCentre() const {
+        return {display.ScreenSize().x / 2, display.ScreenSize().y / 2};
+    }
+
     // Closes both windows with their close marks and waits for the program to end.
     void CloseBoth(ScreenPoint mainAt) {
-        ClickAt(mainAt + kCloseMark);
+        ClickAt(mainAt + CloseMark());
         const std::optional<ShownWindow> about = WaitFor(IsAbout);
         ASSERT_TRUE(about) << "no About window after the main window's close mark";
-        ClickAt(about->bounds.TopLeft() + kCloseMark);
+        ClickAt(about->bounds.TopLeft() + CloseMark());
         EXPECT_EQ(velmora->WaitForExit(10s), 0);
     }
 
@@ -151,10 +180,11 @@ protected:
     std::unique_ptr<ChildProcess> velmora;
 };
 
+// A case with no settings file expects both windows at the screen's centre, and that stored.
 struct PlacementCase {
     const char* name;
-    const char* ini;  // the settings file before the start; empty for none
-    ScreenPoint mainAt;
+    const char* ini;     // the settings file before the start; empty for none
+    ScreenPoint mainAt;  // logical pixels
     ScreenPoint aboutAt;
     bool waitBeforeClosing;
     std::map<std::string, std::string> storedAfter;
@@ -166,24 +196,33 @@ class PlacementTest : public DesktopTest, public testing::WithParamInterface<Pla
 
 TEST_P(PlacementTest, WindowsOpenWhereStoredAndAStartThenCloseStoresTheSamePlaces) {
     const PlacementCase& c = GetParam();
-    if (*c.ini) StoreSettings(c.ini);
+    const bool firstStart = *c.ini == '\0';
+    if (!firstStart) StoreSettings(c.ini);
+    const ScreenPoint mainAt = firstStart ? ScreenCentre() : Device(c.mainAt);
+    const ScreenPoint aboutAt = firstStart ? ScreenCentre() : Device(c.aboutAt);
+    std::map<std::string, std::string> storedAfter = c.storedAfter;
+    if (firstStart)
+        storedAfter = {{"formXY/x", Twips(mainAt.x)},
+                       {"formXY/y", Twips(mainAt.y)},
+                       {"formXY/x1", Twips(aboutAt.x)},
+                       {"formXY/y1", Twips(aboutAt.y)}};
     Start();
     const std::optional<ShownWindow> main = WaitFor(IsMain);
     ASSERT_TRUE(main) << "the main window did not show";
-    EXPECT_EQ(main->bounds.TopLeft(), c.mainAt);
+    EXPECT_EQ(main->bounds.TopLeft(), mainAt);
     if (c.waitBeforeClosing) std::this_thread::sleep_for(1500ms);
 
-    ClickAt(main->bounds.TopLeft() + kCloseMark);
+    ClickAt(main->bounds.TopLeft() + CloseMark());
     const std::optional<ShownWindow> about = WaitFor(IsAbout);
     ASSERT_TRUE(about) << "no About window after the main window's close mark";
-    EXPECT_EQ(about->bounds.TopLeft(), c.aboutAt);
+    EXPECT_EQ(about->bounds.TopLeft(), aboutAt);
     EXPECT_TRUE(WaitUntilGone(IsMain));
     if (c.waitBeforeClosing) std::this_thread::sleep_for(1500ms);
-    ClickAt(about->bounds.TopLeft() + kCloseMark);
+    ClickAt(about->bounds.TopLeft() + CloseMark());
     EXPECT_EQ(velmora->WaitForExit(10s), 0);
 
     const std::map<std::string, std::string> stored = Stored();
-    for (const auto& [key, value] : c.storedAfter) {
+    for (const auto& [key, value] : storedAfter) {
         const auto found = stored.find(key);
         EXPECT_TRUE(found != stored.end() && found->second == value)
             << key << " should be " << value << ", is "
@@ -211,32 +250,48 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"formXY/y", "3750"},
                                    {"formXY/x1", "3000"},
                                    {"formXY/y1", "1500"}}},
-                    PlacementCase{"FirstStart",
-                                  "",
-                                  {512, 384},
-                                  {512, 384},
-                                  false,
-                                  {{"formXY/x", "7680"},
-                                   {"formXY/y", "5760"},
-                                   {"formXY/x1", "7680"},
-                                   {"formXY/y1", "5760"}}}),
+                    PlacementCase{"FirstStart", "", {}, {}, false, {}}),
     [](const testing::TestParamInfo<PlacementCase>& row) { return row.param.name; });
+
+TEST_F(DesktopTest, ThreeStartsAndClosesInARowKeepBothPlacesUnchanged) {
+    const std::string ini = "[formXY]\nx=6000\ny=3750\nx1=3000\ny1=1500\n";
+    StoreSettings(ini);
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        Start();
+        const std::optional<ShownWindow> main = WaitFor(IsMain);
+        ASSERT_TRUE(main);
+        EXPECT_EQ(main->bounds.TopLeft(), Device({400, 250}));
+        ClickAt(main->bounds.TopLeft() + CloseMark());
+        const std::optional<ShownWindow> about = WaitFor(IsAbout);
+        ASSERT_TRUE(about);
+        EXPECT_EQ(about->bounds.TopLeft(), Device({200, 100}));
+        ClickAt(about->bounds.TopLeft() + CloseMark());
+        ASSERT_EQ(velmora->WaitForExit(10s), 0);
+        const std::map<std::string, std::string> stored = Stored();
+        EXPECT_EQ(stored.at("formXY/x"), "6000");
+        EXPECT_EQ(stored.at("formXY/y"), "3750");
+        EXPECT_EQ(stored.at("formXY/x1"), "3000");
+        EXPECT_EQ(stored.at("formXY/y1"), "1500");
+    }
+}
 
 TEST_F(DesktopTest, TheFirstLeftDragMovesByExactlyThePointersDistance) {
     StoreSettings("[formXY]\nx=6000\ny=3750\n");
     Start();
     const std::optional<ShownWindow> main = WaitFor(IsMain);
     ASSERT_TRUE(main);
-    ASSERT_EQ(main->bounds.TopLeft(), (ScreenPoint{400, 250}));
+    ASSERT_EQ(main->bounds.TopLeft(), Device({400, 250}));
 
-    Drag(main->bounds.TopLeft() + kOnDragSurface, {100, 50}, kLeft);
+    Drag(main->bounds.TopLeft() + OnDragSurface(), kLeftDrag, kLeft);
     const std::optional<ShownWindow> moved = WaitFor(IsMain);
     ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->bounds.TopLeft(), (ScreenPoint{500, 300}));
+    const ScreenPoint expected = Device({400, 250}) + kLeftDrag;
+    EXPECT_EQ(moved->bounds.TopLeft(), expected);
 
     CloseBoth(moved->bounds.TopLeft());
-    EXPECT_EQ(Stored()["formXY/x"], "7500");
-    EXPECT_EQ(Stored()["formXY/y"], "4500");
+    EXPECT_EQ(Stored()["formXY/x"], Twips(expected.x));
+    EXPECT_EQ(Stored()["formXY/y"], Twips(expected.y));
 }
 
 class OtherButtonDragTest : public DesktopTest, public testing::WithParamInterface<int> {};
@@ -246,35 +301,41 @@ TEST_P(OtherButtonDragTest, EndsAtTheReleaseAndSwallowsNoLaterPress) {
     Start();
     const std::optional<ShownWindow> main = WaitFor(IsMain);
     ASSERT_TRUE(main);
-    ASSERT_EQ(main->bounds.TopLeft(), (ScreenPoint{400, 250}));
+    ASSERT_EQ(main->bounds.TopLeft(), Device({400, 250}));
 
-    Drag(main->bounds.TopLeft() + kOnDragSurface, {-60, -40}, GetParam());
+    Drag(main->bounds.TopLeft() + OnDragSurface(), kOtherDrag, GetParam());
     // The button is up: moving the pointer on leaves the window where the drag ended.
     MovePointer({900, 700});
     std::this_thread::sleep_for(200ms);
     MovePointer({950, 720});
     std::optional<ShownWindow> moved = WaitFor(IsMain);
     ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->bounds.TopLeft(), (ScreenPoint{340, 210}));
+    const ScreenPoint dragged = Device({400, 250}) + kOtherDrag;
+    EXPECT_EQ(moved->bounds.TopLeft(), dragged);
 
     // The next press is a click like any other: Open brings up the dialog.
-    ClickAt(moved->bounds.TopLeft() + kOpen);
+    ClickAt(moved->bounds.TopLeft() + OpenCommand());
     const std::optional<ShownWindow> dialog = WaitFor(Titled("Open File"));
     EXPECT_TRUE(dialog) << "the click on Open after the drag did nothing";
     if (dialog) {
         PressKey("Escape");
         EXPECT_TRUE(WaitUntilGone(Titled("Open File")));
+        // At a person's pace: on a loaded machine, a drag begun within a fraction of a second
+        // of the dialog's close reaches the window manager's move late and loses the pointer's
+        // first steps.
+        std::this_thread::sleep_for(1s);
     }
 
     // And a left drag after it still moves the window by the pointer's distance.
-    Drag(moved->bounds.TopLeft() + kOnDragSurface, {30, 20}, kLeft);
+    Drag(moved->bounds.TopLeft() + OnDragSurface(), kLaterDrag, kLeft);
     moved = WaitFor(IsMain);
     ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->bounds.TopLeft(), (ScreenPoint{370, 230}));
+    const ScreenPoint expected = dragged + kLaterDrag;
+    EXPECT_EQ(moved->bounds.TopLeft(), expected);
 
     CloseBoth(moved->bounds.TopLeft());
-    EXPECT_EQ(Stored()["formXY/x"], "5550");
-    EXPECT_EQ(Stored()["formXY/y"], "3450");
+    EXPECT_EQ(Stored()["formXY/x"], Twips(expected.x));
+    EXPECT_EQ(Stored()["formXY/y"], Twips(expected.y));
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, OtherButtonDragTest, testing::Values(kRight, kMiddle),
@@ -287,10 +348,10 @@ TEST_F(DesktopTest, AQuickClickOnTheDragSurfaceMovesNothingAndSwallowsNoLaterCli
     Start();
     const std::optional<ShownWindow> main = WaitFor(IsMain);
     ASSERT_TRUE(main);
-    ASSERT_EQ(main->bounds.TopLeft(), (ScreenPoint{400, 250}));
+    ASSERT_EQ(main->bounds.TopLeft(), Device({400, 250}));
 
     // Press and release at once, before a window manager can take the pointer for its move.
-    MovePointer(main->bounds.TopLeft() + kOnDragSurface);
+    MovePointer(main->bounds.TopLeft() + OnDragSurface());
     std::this_thread::sleep_for(100ms);
     ClickButton(kLeft);
     std::this_thread::sleep_for(300ms);
@@ -299,9 +360,9 @@ TEST_F(DesktopTest, AQuickClickOnTheDragSurfaceMovesNothingAndSwallowsNoLaterCli
     MovePointer({950, 720});
     const std::optional<ShownWindow> after = WaitFor(IsMain);
     ASSERT_TRUE(after);
-    EXPECT_EQ(after->bounds.TopLeft(), (ScreenPoint{400, 250}));
+    EXPECT_EQ(after->bounds.TopLeft(), Device({400, 250}));
 
-    ClickAt(after->bounds.TopLeft() + kOpen);
+    ClickAt(after->bounds.TopLeft() + OpenCommand());
     const std::optional<ShownWindow> dialog = WaitFor(Titled("Open File"));
     EXPECT_TRUE(dialog) << "the click on Open after the click did nothing";
     if (dialog) {
@@ -328,7 +389,7 @@ TEST_F(DesktopTest, BothWindowsAreKeptOffTheTaskbarAndThePagerYetReachable) {
     const auto reachable = [this](const ShownWindow& window) {
         if (WindowManagerName() == "none") return;
         // At a person's pace: the press is held while the window manager's move takes over.
-        MovePointer(window.bounds.TopLeft() + kOnDragSurface);
+        MovePointer(window.bounds.TopLeft() + OnDragSurface());
         std::this_thread::sleep_for(100ms);
         PressButton(kLeft);
         std::this_thread::sleep_for(150ms);
@@ -341,12 +402,12 @@ TEST_F(DesktopTest, BothWindowsAreKeptOffTheTaskbarAndThePagerYetReachable) {
     offTaskbar(*main);
     reachable(*main);
 
-    ClickAt(main->bounds.TopLeft() + kCloseMark);
+    ClickAt(main->bounds.TopLeft() + CloseMark());
     const std::optional<ShownWindow> about = WaitFor(IsAbout);
     ASSERT_TRUE(about);
     offTaskbar(*about);
     reachable(*about);
-    ClickAt(about->bounds.TopLeft() + kCloseMark);
+    ClickAt(about->bounds.TopLeft() + CloseMark());
     EXPECT_EQ(velmora->WaitForExit(10s), 0);
 }
 
@@ -362,13 +423,13 @@ TEST_P(DialogPlacementTest,
     ASSERT_TRUE(main);
     const ScreenPoint by = GetParam();
     if (by.x != 0 || by.y != 0) {
-        Drag(main->bounds.TopLeft() + kOnDragSurface, by, kLeft);
+        Drag(main->bounds.TopLeft() + OnDragSurface(), by, kLeft);
         main = WaitFor(IsMain);
         ASSERT_TRUE(main);
     }
-    ASSERT_EQ(main->bounds.TopLeft(), (ScreenPoint{400, 250} + by));
+    ASSERT_EQ(main->bounds.TopLeft(), Device({400, 250}) + by);
 
-    ClickAt(main->bounds.TopLeft() + kOpen);
+    ClickAt(main->bounds.TopLeft() + OpenCommand());
     const std::optional<ShownWindow> dialog = WaitFor(Titled("Open File"));
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(main->bounds.Contains(dialog->bounds.Centre()))
@@ -389,7 +450,7 @@ TEST_P(DialogPlacementTest,
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, DialogPlacementTest,
-                         testing::Values(ScreenPoint{0, 0}, ScreenPoint{-150, 100}),
+                         testing::Values(ScreenPoint{0, 0}, kDragBeforeOpen),
                          [](const testing::TestParamInfo<ScreenPoint>& row) {
                              return row.param.x == 0 ? "WhereItOpened" : "AfterADrag";
                          });

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -17,6 +18,8 @@ namespace {
 
 std::string windowManager = "none";
 std::filesystem::path velmora;
+ScreenScaling scaling;
+std::string latePlacingWm;
 
 class WindowManagerSession final : public testing::Environment {
 public:
@@ -33,6 +36,8 @@ public:
         if (windowManager == "openbox") {
             process_ =
                 std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"});
+        } else if (windowManager == "late-placing") {
+            process_ = std::make_unique<ChildProcess>(std::vector<std::string>{latePlacingWm});
         } else if (windowManager == "xfwm4") {
             process_ = std::make_unique<ChildProcess>(
                 std::vector<std::string>{"xfwm4", "--compositor=off", "--sm-client-disable"});
@@ -61,6 +66,7 @@ private:
 
 std::string WindowManagerName() { return windowManager; }
 std::filesystem::path VelmoraExecutable() { return velmora; }
+ScreenScaling Scaling() { return scaling; }
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -70,11 +76,22 @@ int main(int argc, char** argv) {
             windowManager = argument.substr(17);
         else if (argument.starts_with("--velmora="))
             velmora = std::filesystem::absolute(argument.substr(10));
+        else if (argument.starts_with("--late-placing-wm="))
+            latePlacingWm = argument.substr(18);
+        else if (argument.starts_with("--scale=")) {
+            // NAME=FACTOR: QT_SCALE_FACTOR=1.5, or QT_SCREEN_SCALE_FACTORS=1.5 (one screen).
+            const std::string_view setting = argument.substr(8);
+            const std::size_t equals = setting.find('=');
+            const std::string value(setting.substr(equals + 1));
+            scaling.environment[std::string(setting.substr(0, equals))] = value;
+            scaling.factor = std::stod(value);
+        }
     }
     if (velmora.empty()) {
         std::fprintf(
             stderr,
-            "usage: velmora_desktop_e2e --velmora=PATH [--window-manager=openbox|xfwm4|none]\n");
+            "usage: velmora_desktop_e2e --velmora=PATH [--window-manager=openbox|xfwm4|none]\n"
+            "                           [--scale=QT_SCALE_FACTOR=F|QT_SCREEN_SCALE_FACTORS=F]\n");
         return 2;
     }
     testing::AddGlobalTestEnvironment(new WindowManagerSession);

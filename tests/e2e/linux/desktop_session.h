@@ -1,9 +1,18 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 // What the suite was started with: the window manager it runs under ("none" for a bare X
 // server) and the program it tests.
 std::string WindowManagerName();
 std::filesystem::path VelmoraExecutable();
+
+// The screen scaling the program is started with: the environment Qt reads it from (empty at
+// scale 1) and the device pixels per logical pixel it gives.
+struct ScreenScaling {
+    std::map<std::string, std::string> environment;
+    double factor = 1;
+};
+ScreenScaling Scaling();

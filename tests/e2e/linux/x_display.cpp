@@ -28,7 +28,9 @@ XDisplay::XDisplay() {
         return;
     }
     connection_ = connection;
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    root_ = screen->root;
+    screenSize_ = {screen->width_in_pixels, screen->height_in_pixels};
 }
 
 XDisplay::~XDisplay() {

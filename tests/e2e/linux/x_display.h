@@ -59,6 +59,8 @@ public:
     std::vector<std::string> StateOf(xcb_window_t window);
     // The window the window manager names as active (_NET_ACTIVE_WINDOW), if any.
     std::optional<xcb_window_t> ActiveWindow();
+    // The size of the screen, in device pixels.
+    ScreenPoint ScreenSize() const { return screenSize_; }
     // Whether an EWMH window manager has announced itself: _NET_SUPPORTING_WM_CHECK on the root
     // names a window that names itself.
     bool WindowManagerRunning();
@@ -73,6 +75,7 @@ private:
 
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
+    ScreenPoint screenSize_;
     int error_ = 0;
 };
 
