@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "forms/form_qt.h"
+#include "forms/wayland_window_qt.h"
 
 namespace forms {
 
@@ -63,9 +64,7 @@ std::vector<TwipsRect> QtToolkit::Monitors() const {
     return monitors;
 }
 
-bool QtToolkit::PlacesWindows() const {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
+bool QtToolkit::PlacesWindows() const { return !OnWayland(); }
 
 void QtToolkit::ShowErrorBox(const Form* owner, const std::string& caption,
                              const std::string& text) {
