@@ -57,8 +57,8 @@ void CollectWindows(const nlohmann::json& node, pid_t pid, std::vector<SwayWindo
         const nlohmann::json& inner = node["window_rect"];
         found.push_back({node.value("name", std::string()),
                          {outer["x"].get<int>() + inner["x"].get<int>(),
-                          outer["y"].get<int>() + inner["y"].get<int>(),
-                          inner["width"].get<int>(), inner["height"].get<int>()}});
+                          outer["y"].get<int>() + inner["y"].get<int>(), inner["width"].get<int>(),
+                          inner["height"].get<int>()}});
     }
     for (const char* children : {"nodes", "floating_nodes"})
         if (node.contains(children))
@@ -90,9 +90,9 @@ SwaySession::SwaySession() {
 
     std::vector<std::string> command{"sway", "--config", config.string()};
     if (root)
-        command.insert(command.begin(), {"setpriv", "--reuid=" + std::to_string(kUnprivileged),
-                                         "--regid=" + std::to_string(kUnprivileged),
-                                         "--clear-groups"});
+        command.insert(command.begin(),
+                       {"setpriv", "--reuid=" + std::to_string(kUnprivileged),
+                        "--regid=" + std::to_string(kUnprivileged), "--clear-groups"});
     sway_ = std::make_unique<ChildProcess>(
         command, std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", runtime_.string()},
                                                     {"HOME", folder_.Path().string()},
@@ -148,8 +148,8 @@ std::vector<SwayWindow> SwaySession::WindowsOf(pid_t pid) {
 }
 
 std::optional<Screenshot> SwaySession::TakeScreenshot() {
-    const std::optional<std::string> bytes = OutputOf(
-        "WAYLAND_DISPLAY=" + Quoted(socket_.string()) + " grim -t ppm - 2>/dev/null");
+    const std::optional<std::string> bytes =
+        OutputOf("WAYLAND_DISPLAY=" + Quoted(socket_.string()) + " grim -t ppm - 2>/dev/null");
     return bytes ? ParsePpm(*bytes) : std::nullopt;
 }
 

@@ -24,9 +24,7 @@ struct SwayPoint {
 
 inline SwayPoint operator+(SwayPoint a, SwayPoint b) { return {a.x + b.x, a.y + b.y}; }
 
-inline std::ostream& operator<<(std::ostream& out, SwayPoint p) {
-    return out << p.x << "," << p.y;
-}
+inline std::ostream& operator<<(std::ostream& out, SwayPoint p) { return out << p.x << "," << p.y; }
 
 struct SwayRect {
     int x = 0;

@@ -56,10 +56,9 @@ void VirtualPointer::Global(void* data, wl_registry* registry, std::uint32_t nam
 
 void VirtualPointer::MoveTo(int x, int y) {
     if (!pointer_) return;
-    zwlr_virtual_pointer_v1_motion_absolute(pointer_, Now(), static_cast<std::uint32_t>(x),
-                                            static_cast<std::uint32_t>(y),
-                                            static_cast<std::uint32_t>(width_),
-                                            static_cast<std::uint32_t>(height_));
+    zwlr_virtual_pointer_v1_motion_absolute(
+        pointer_, Now(), static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+        static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_));
     Send();
 }
 

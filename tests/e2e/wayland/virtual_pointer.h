@@ -31,8 +31,8 @@ public:
     void Release(Button button);
 
 private:
-    static void Global(void* data, wl_registry* registry, std::uint32_t name,
-                       const char* interface, std::uint32_t version);
+    static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                       std::uint32_t version);
     static void GlobalRemoved(void*, wl_registry*, std::uint32_t) {}
     void SetButton(Button button, bool down);
     // Ends the event group and waits until the compositor has seen it.

@@ -81,8 +81,8 @@ public:
     BusyCores() {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         for (unsigned i = 0; i < cores; ++i)
-            hogs_.push_back(std::make_unique<ChildProcess>(
-                std::vector<std::string>{"nice", "-n", "19", "timeout", "120", "sh", "-c", "while :; do :; done"}));
+            hogs_.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
+                "nice", "-n", "19", "timeout", "120", "sh", "-c", "while :; do :; done"}));
     }
 
 private:
@@ -119,7 +119,7 @@ protected:
         std::filesystem::create_directories(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
         velmora = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>\"$1\"",
+            std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>>\"$1\"",
                                      VelmoraExecutable().string(), StandardError().string()},
             std::map<std::string, std::string>{
                 {"HOME", home.Path().string()},
