@@ -75,6 +75,11 @@ Screenshot::Rgb Screenshot::At(int x, int y) const {
 
 SwaySession::SwaySession() {
     const bool root = geteuid() == 0;
+    // The unprivileged user reads its configuration from here, whatever the umask.
+    using std::filesystem::perms;
+    const perms readable = perms::owner_all | perms::group_read | perms::group_exec |
+                           perms::others_read | perms::others_exec;
+    std::filesystem::permissions(folder_.Path(), readable);
     runtime_ = folder_.Path() / "runtime";
     std::filesystem::create_directory(runtime_);
     std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
@@ -87,6 +92,8 @@ SwaySession::SwaySession() {
     std::ofstream(config) << "xwayland disable\n"
                           << "output * resolution " << kWidth << "x" << kHeight << "\n"
                           << "output * bg #000000 solid_color\n";
+    std::filesystem::permissions(
+        config, readable & ~perms::owner_exec & ~perms::group_exec & ~perms::others_exec);
 
     std::vector<std::string> command{"sway", "--config", config.string()};
     if (root)
