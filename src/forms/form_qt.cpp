@@ -20,6 +20,7 @@
 #include "forms/pitched_label_qt.h"
 #include "forms/screen_units.h"
 #include "forms/toolkit_qt.h"
+#include "forms/wayland_window_qt.h"
 #include "forms/x11_window_qt.h"
 
 namespace forms {
@@ -203,13 +204,18 @@ void QtForm::BeginSystemMove() {
     if (!Widget() || following_) return;
     // Both moves below start from Qt's idea of where the window is: make it the real place.
     AdoptScreenPosition();
-    // The window manager's move follows the left button only: a move begun with another
-    // button would go on after its release, until a click that the move then swallows.
+    // An X window manager's move follows the left button only: a move begun with another
+    // button would go on after its release, until a click that the move then swallows. A
+    // Wayland compositor's move ends at the release of any button, and is the only way a window
+    // moves there.
     QWindow* window = widget_->windowHandle();
-    if (lastPressButton_ == Qt::LeftButton && window && window->startSystemMove()) {
+    const bool systemMoveFollowsButton = lastPressButton_ == Qt::LeftButton || OnWayland();
+    if (systemMoveFollowsButton && window && window->startSystemMove()) {
         systemMoveStarted_ = true;
         return;
     }
+    // There, nothing else can: a grab would only print a warning.
+    if (OnWayland()) return;
 
     // Any other button, or no window manager to move it (a bare X server): the window follows
     // the pointer until the button that began the press is released.

@@ -13,6 +13,7 @@
 
 #include "forms/form_qt.h"
 #include "forms/screen_units.h"
+#include "forms/wayland_window_qt.h"
 
 namespace forms {
 
@@ -78,9 +79,7 @@ std::vector<TwipsRect> QtToolkit::Monitors() const {
     return monitors;
 }
 
-bool QtToolkit::PlacesWindows() const {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
+bool QtToolkit::PlacesWindows() const { return !OnWayland(); }
 
 void QtToolkit::ShowErrorBox(const Form* owner, const std::string& caption,
                              const std::string& text) {

@@ -1,6 +1,10 @@
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "forms/toolkit_qt.h"
+#include "forms/wayland_window_qt.h"
 #include "settings/ini_settings_store_qt.h"
 #include "ui/application.h"
 #include "ui/file_picker_qt.h"
@@ -20,5 +24,16 @@ int main(int argc, char** argv) {
     IniSettingsStore settings;
     QtFilePicker picker;
     Application application(toolkit, windowApi, settings, picker);
-    return application.Run();
+    const int status = application.Run();
+
+    // Qt's Wayland client can hang as it closes its connection: its event thread may quit
+    // holding a read that the main thread prepared, and its frame thread then waits for that
+    // read for ever (on a busy machine, most times). By now every window has unloaded and every
+    // setting was written as it was saved, so the process ends here, and the system closes the
+    // connection.
+    if (forms::OnWayland()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

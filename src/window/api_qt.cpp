@@ -3,12 +3,19 @@
 #include <QWidget>
 
 #include "forms/form_qt.h"
+#include "forms/wayland_window_qt.h"
 #include "window/opacity.h"
 
 void QtWindowApi::SetWindowOpacity(forms::Form& window, int percent) {
     const auto alpha = OpacityAlpha(percent);
     QWidget* widget = forms::WidgetOf(window);
-    if (widget && alpha) widget->setWindowOpacity(*alpha / 255.0);
+    if (!widget || !alpha) return;
+    const double opacity = *alpha / 255.0;
+    // A Wayland compositor ignores the window's opacity: the window draws itself translucent.
+    if (forms::OnWayland())
+        forms::PaintTranslucent(*widget, opacity);
+    else
+        widget->setWindowOpacity(opacity);
 }
 
 void QtWindowApi::BeginWindowDrag(forms::Form& window, forms::MouseButton) {

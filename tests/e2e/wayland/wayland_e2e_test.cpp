@@ -1,0 +1,310 @@
+// The Linux program on a Wayland compositor, used as a person uses it: started, looked at over
+// a black and a white desktop, dragged with each button of a pointer and closed with its close
+// marks. Where the windows are comes from the compositor; what was stored, from the INI file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "sway_session.h"
+#include "temp_folder.h"
+#include "virtual_pointer.h"
+#include "wayland_session.h"
+
+// How a button shows in the tests' names and messages.
+static const char* NameOf(VirtualPointer::Button button) {
+    switch (button) {
+        case VirtualPointer::Button::Left:
+            return "Left";
+        case VirtualPointer::Button::Right:
+            return "Right";
+        case VirtualPointer::Button::Middle:
+            return "Middle";
+    }
+    return "?";
+}
+
+static void PrintTo(VirtualPointer::Button button, std::ostream* out) { *out << NameOf(button); }
+
+namespace {
+
+using namespace std::chrono_literals;
+using Button = VirtualPointer::Button;
+using Rgb = Screenshot::Rgb;
+
+// Offsets in the windows' own pixels: the close marks of both windows, a point on the drag
+// surface of both away from their commands, and a plain stretch of each picture, away from
+// every text, where the blend is measured.
+constexpr SwayPoint kCloseMark{416, 14};
+constexpr SwayPoint kOnDragSurface{200, 120};
+constexpr SwayPoint kMainPlain{308, 144};
+constexpr SwayPoint kAboutPlain{300, 150};
+
+// Where the compositor's own background shows in every test.
+constexpr SwayPoint kBackground{5, 5};
+constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255};
+
+// The windows' alpha: 95 and 80 percent of 255.
+constexpr int kMainAlpha = 242;
+constexpr int kAboutAlpha = 204;
+
+constexpr const char* kStoredPlaces =
+    "[formXY]\nx=6000\ny=3750\nx1=3000\ny1=1500\n\n[Path]\nopenfile=/nowhere/old.Bin\n";
+
+bool IsMain(const SwayWindow& w) {
+    return w.title == "Form1" && w.bounds.width == 439 && w.bounds.height == 255;
+}
+bool IsAbout(const SwayWindow& w) {
+    return w.title == "Form1" && w.bounds.width == 440 && w.bounds.height == 168;
+}
+
+std::string Contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every core kept busy for as long as the object lives, and never beyond two minutes. At the
+// lowest priority, so that the rest of the machine is slowed as little as may be: the
+// program's threads still wait their turn.
+class BusyCores {
+public:
+    BusyCores() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < cores; ++i)
+            hogs_.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
+                "nice", "-n", "19", "timeout", "120", "sh", "-c", "while :; do :; done"}));
+    }
+
+private:
+    std::vector<std::unique_ptr<ChildProcess>> hogs_;
+};
+
+class WaylandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Compositor().Running()) << Compositor().Error();
+        pointer = std::make_unique<VirtualPointer>(Compositor().Socket(), SwaySession::kWidth,
+                                                   SwaySession::kHeight);
+        ASSERT_TRUE(pointer->Ready()) << "the compositor gives no virtual pointer";
+        ASSERT_TRUE(ShowBackground("#000000", kBlack));
+    }
+
+    void TearDown() override {
+        velmora.reset();  // ends the program if the test did not
+        EXPECT_EQ(Contents(StandardError()), "") << "the program wrote on standard error";
+    }
+
+    std::filesystem::path Ini() const { return home.Path() / ".config/Velmora/Velmora.ini"; }
+    std::filesystem::path StandardError() const { return home.Path() / "stderr.txt"; }
+
+    void StoreSettings(const std::string& ini) {
+        std::filesystem::create_directories(Ini().parent_path());
+        std::ofstream(Ini()) << ini;
+    }
+
+    void Start() {
+        // A runtime folder of the user's own, as a session gives it; the compositor's socket
+        // by its path.
+        const std::filesystem::path runtime = home.Path() / "runtime";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        velmora = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>>\"$1\"",
+                                     VelmoraExecutable().string(), StandardError().string()},
+            std::map<std::string, std::string>{
+                {"HOME", home.Path().string()},
+                {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
+                {"XDG_RUNTIME_DIR", runtime.string()},
+                {"WAYLAND_DISPLAY", Compositor().Socket()},
+                {"QT_QPA_PLATFORM", "wayland"}});
+        ASSERT_TRUE(velmora->Started());
+    }
+
+    // The window once it is on the screen and has stopped moving.
+    std::optional<SwayWindow> WaitFor(const std::function<bool(const SwayWindow&)>& matches,
+                                      std::chrono::seconds patience = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        std::optional<SwayWindow> last;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(150ms);
+            std::optional<SwayWindow> now;
+            for (const SwayWindow& window : Compositor().WindowsOf(velmora->Id()))
+                if (matches(window)) now = window;
+            if (now && last && now->bounds.TopLeft() == last->bounds.TopLeft()) return now;
+            last = now;
+        }
+        return std::nullopt;
+    }
+
+    // The pointer out of the way, in the corner: grim draws it into its pictures.
+    void Park() { pointer->MoveTo(SwaySession::kWidth - 1, SwaySession::kHeight - 1); }
+
+    void ClickAt(SwayPoint at) {
+        pointer->MoveTo(at.x, at.y);
+        std::this_thread::sleep_for(100ms);
+        pointer->Press(Button::Left);
+        std::this_thread::sleep_for(50ms);
+        pointer->Release(Button::Left);
+        std::this_thread::sleep_for(100ms);
+        Park();
+    }
+
+    // Presses `button` at `from`, moves the pointer by `by` in a few steps, releases it there.
+    void Drag(SwayPoint from, SwayPoint by, Button button) {
+        pointer->MoveTo(from.x, from.y);
+        std::this_thread::sleep_for(100ms);
+        pointer->Press(button);
+        std::this_thread::sleep_for(200ms);
+        for (int step = 1; step <= 4; ++step) {
+            pointer->MoveTo(from.x + by.x * step / 4, from.y + by.y * step / 4);
+            std::this_thread::sleep_for(60ms);
+        }
+        std::this_thread::sleep_for(150ms);
+        pointer->Release(button);
+        std::this_thread::sleep_for(150ms);
+    }
+
+    // Closes both windows with their close marks; the program's exit status.
+    std::optional<int> CloseBoth(SwayPoint mainAt, std::chrono::seconds patience = 10s) {
+        ClickAt(mainAt + kCloseMark);
+        const std::optional<SwayWindow> about = WaitFor(IsAbout, patience);
+        EXPECT_TRUE(about) << "no About window after the main window's close mark";
+        if (!about) return std::nullopt;
+        ClickAt(about->bounds.TopLeft() + kCloseMark);
+        return velmora->WaitForExit(patience);
+    }
+
+    // Gives the desktop a plain colour and waits until it shows.
+    bool ShowBackground(const std::string& colour, Rgb shows) {
+        if (!Compositor().Command("output * bg " + colour + " solid_color")) return false;
+        Park();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::optional<Screenshot> shot = Compositor().TakeScreenshot();
+            if (shot && shot->At(kBackground.x, kBackground.y) == shows) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    std::optional<Rgb> PixelAt(SwayPoint at) {
+        const std::optional<Screenshot> shot = Compositor().TakeScreenshot();
+        if (!shot) return std::nullopt;
+        return shot->At(at.x, at.y);
+    }
+
+    // For a person to look at: the screen over a coloured desktop.
+    void SaveScreenshot(const std::string& name) {
+        if (ScreenshotFolder().empty()) return;
+        ASSERT_TRUE(ShowBackground("#3a6ea5", {0x3a, 0x6e, 0xa5}));
+        EXPECT_TRUE(Compositor().SaveScreenshot(ScreenshotFolder() / (name + ".png")));
+    }
+
+    // A window at `alpha` over black shows its own colour times alpha / 255, and over white
+    // that plus 255 - alpha: white shows through by the same amount in every channel.
+    void ExpectBlended(SwayPoint at, int alpha, const char* window) {
+        ASSERT_TRUE(ShowBackground("#000000", kBlack));
+        const std::optional<Rgb> overBlack = PixelAt(at);
+        ASSERT_TRUE(ShowBackground("#ffffff", kWhite));
+        const std::optional<Rgb> overWhite = PixelAt(at);
+        ASSERT_TRUE(overBlack && overWhite);
+        const int through = 255 - alpha;
+        EXPECT_NEAR(overWhite->red - overBlack->red, through, 2) << window << ", red";
+        EXPECT_NEAR(overWhite->green - overBlack->green, through, 2) << window << ", green";
+        EXPECT_NEAR(overWhite->blue - overBlack->blue, through, 2) << window << ", blue";
+    }
+
+    TempFolder home;  // the user's home, holding the program's settings
+    std::unique_ptr<VirtualPointer> pointer;
+    std::unique_ptr<ChildProcess> velmora;
+};
+
+TEST_F(WaylandTest, BothWindowsShowBlendedWithTheDesktopAtTheirOpacity) {
+    Start();
+    const std::optional<SwayWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main) << "the main window did not show";
+    ExpectBlended(main->bounds.TopLeft() + kMainPlain, kMainAlpha, "main window");
+    SaveScreenshot("main");
+
+    ClickAt(main->bounds.TopLeft() + kCloseMark);
+    const std::optional<SwayWindow> about = WaitFor(IsAbout);
+    ASSERT_TRUE(about) << "no About window after the main window's close mark";
+    ExpectBlended(about->bounds.TopLeft() + kAboutPlain, kAboutAlpha, "About window");
+    SaveScreenshot("about");
+
+    ClickAt(about->bounds.TopLeft() + kCloseMark);
+    EXPECT_EQ(velmora->WaitForExit(10s), 0);
+}
+
+class DragTest : public WaylandTest, public testing::WithParamInterface<Button> {};
+
+TEST_P(DragTest, MovesTheWindowWithThePointerUntilTheRelease) {
+    Start();
+    const std::optional<SwayWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    const SwayPoint start = main->bounds.TopLeft();
+
+    Drag(start + kOnDragSurface, {60, -40}, GetParam());
+    // The button is up: moving the pointer on leaves the window where the drag ended.
+    pointer->MoveTo(900, 700);
+    std::this_thread::sleep_for(200ms);
+    Park();
+    const std::optional<SwayWindow> moved = WaitFor(IsMain);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->bounds.TopLeft(), (start + SwayPoint{60, -40}));
+
+    // The clicks after it are clicks like any other: the close marks close.
+    EXPECT_EQ(CloseBoth(moved->bounds.TopLeft()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, DragTest,
+                         testing::Values(Button::Left, Button::Right, Button::Middle),
+                         [](const testing::TestParamInfo<Button>& row) {
+                             return std::string(NameOf(row.param));
+                         });
+
+TEST_F(WaylandTest, TheCloseFlowLeavesTheStoredPlacesAsTheyWere) {
+    // The compositor places the windows and never says where: nothing true could be stored.
+    StoreSettings(kStoredPlaces);
+    Start();
+    std::optional<SwayWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    Drag(main->bounds.TopLeft() + kOnDragSurface, {-50, 30}, Button::Left);
+    main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(CloseBoth(main->bounds.TopLeft()), 0);
+    EXPECT_EQ(Contents(Ini()), kStoredPlaces);
+}
+
+TEST_F(WaylandTest, AFirstStartStoresNoPlaces) {
+    Start();
+    const std::optional<SwayWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(CloseBoth(main->bounds.TopLeft()), 0);
+    EXPECT_EQ(Contents(Ini()).find("formXY"), std::string::npos) << Contents(Ini());
+}
+
+TEST_F(WaylandTest, TheCloseFlowEndsTheProgramOnABusyMachine) {
+    // Every core busy: the program's threads wait their turn, as on a loaded desktop.
+    const BusyCores busy;
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Start();
+        const std::optional<SwayWindow> main = WaitFor(IsMain, 20s);
+        ASSERT_TRUE(main);
+        EXPECT_EQ(CloseBoth(main->bounds.TopLeft(), 20s), 0);
+        velmora.reset();
+    }
+}
+
+}  // namespace
