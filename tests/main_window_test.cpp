@@ -114,6 +114,23 @@ TEST_F(MainWindowTest, LineBreakBytesInAFieldKeepEveryTextOnItsLine) {
                           SampleFieldText(FirmwareFieldTable[4]));
 }
 
+TEST_F(MainWindowTest, CodesTheCodePageLeavesUnassignedShowAsControlsDo) {
+    // 0x81, 0x8D, 0x8F, 0x90 and 0x9D decode to C1 controls, which a font draws as empty
+    // boxes; beside them a line break, and a code the code page does assign.
+    auto image = SampleImage(982971);
+    PutFieldBytes(image, FirmwareFieldTable[2], "C\x81\x8D\x8F\x90\x9D\n\x80");
+    const auto path = folder.Write("c1.Bin", image);
+    picker.answers.push_back(OpenFileChoice{Utf8FromPath(path), "c1.Bin"});
+    ClickOpen();
+
+    std::string casData = SampleFieldText(FirmwareFieldTable[2]);
+    casData.replace(0, 8, "C\u2591\u2591\u2591\u2591\u2591\u2591\u20AC");
+    EXPECT_EQ(Info(), SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
+                          SampleFieldText(FirmwareFieldTable[1]) + "\r\n" + casData + "\r\n" +
+                          SampleFieldText(FirmwareFieldTable[3]) + "\r\n" +
+                          SampleFieldText(FirmwareFieldTable[4]));
+}
+
 struct FailingOpen {
     const char* what;
     long length;  // negative: no file at all

@@ -2,24 +2,27 @@
 
 #include <algorithm>
 
-namespace {
-
 std::string OutOfRangeText(std::int64_t offset, std::int32_t imageLength) {
     return "Offset " + std::to_string(offset) + " is outside the image, which holds " +
            std::to_string(imageLength) + " bytes.";
 }
 
-}  // namespace
-
 FieldOutOfRange::FieldOutOfRange(std::int64_t offset, std::int32_t imageLength)
     : std::out_of_range(OutOfRangeText(offset, imageLength)) {}
 
-void RequireFieldInside(std::int32_t first, std::int32_t last, std::int32_t imageLength) {
-    if (first > last) return;
-    if (first < 0) throw FieldOutOfRange(first, imageLength);
+std::optional<std::int64_t> FirstOffsetOutside(std::int32_t first, std::int32_t last,
+                                               std::int32_t imageLength) {
+    if (first > last) return std::nullopt;
+    if (first < 0) return first;
     // Offsets are visited in ascending order, so the first one outside is the image's length
     // itself, unless the window starts further out.
-    if (last >= imageLength) throw FieldOutOfRange(std::max(first, imageLength), imageLength);
+    if (last >= imageLength) return std::max(first, imageLength);
+    return std::nullopt;
+}
+
+void RequireFieldInside(std::int32_t first, std::int32_t last, std::int32_t imageLength) {
+    const std::optional<std::int64_t> outside = FirstOffsetOutside(first, last, imageLength);
+    if (outside) throw FieldOutOfRange(*outside, imageLength);
 }
 
 std::string FieldText(const std::uint8_t* bytes, std::size_t count) {

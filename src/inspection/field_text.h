@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,14 @@ class FieldOutOfRange : public std::out_of_range {
 public:
     FieldOutOfRange(std::int64_t offset, std::int32_t imageLength);
 };
+
+// The first offset of first..last (ascending) that lies outside an image of `imageLength`
+// bytes, or nothing when there is none (first > last is no window at all). For readers that
+// must not throw per file.
+std::optional<std::int64_t> FirstOffsetOutside(std::int32_t first, std::int32_t last, std::int32_t imageLength);
+
+// What FieldOutOfRange says of `offset` in an image of `imageLength` bytes.
+std::string OutOfRangeText(std::int64_t offset, std::int32_t imageLength);
 
 // Throws FieldOutOfRange for the first offset of first..last (ascending) that lies outside an
 // image of `imageLength` bytes: below 0, or at or past its end. first > last is no window at

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "inspection/field_text.h"
-#include "inspection/image_file.h"
 
 namespace {
 
@@ -17,9 +16,10 @@ constexpr std::size_t kLongestWindow = [] {
 
 }  // namespace
 
-ImageFields ReadImageFields(const std::string& path) {
+ImageFields ReadImageFields(const std::string& path) { return ReadImageFields(ImageFile(path)); }
+
+ImageFields ReadImageFields(const ImageFile& file) {
     ImageFields fields;
-    const ImageFile file(path);
     if (!file.IsOpen()) {
         fields.failure = file.Failure();
         return fields;
@@ -29,10 +29,8 @@ ImageFields ReadImageFields(const std::string& path) {
     for (const FirmwareField& field : FirmwareFieldTable) {
         // The same rule as the whole-file inspection: the first window that runs past the
         // end stops it, with that window's out-of-range description.
-        try {
-            RequireFieldInside(field.first, field.last, file.Length());
-        } catch (const FieldOutOfRange& outOfRange) {
-            fields.failure = outOfRange.what();
+        if (const auto outside = FirstOffsetOutside(field.first, field.last, file.Length())) {
+            fields.failure = OutOfRangeText(*outside, file.Length());
             return fields;
         }
         const std::int32_t count = field.last - field.first + 1;
