@@ -24,8 +24,9 @@ std::string Json(const std::string& path, const ImageFields& fields) {
 
 TEST(AppendJsonReport, GivesTheExactBytesOfAPathThatIsNotUtf8) {
     const std::string record = Json("u/\xE9.bin", Complete());
-    EXPECT_EQ(record.substr(0, 61),
-              "{\"path\":\"u/\uFFFD.bin\",\"path_bytes\":\"dS/pLmJpbg==\",\"length\":98");
+    EXPECT_TRUE(record.starts_with(
+        "{\"path\":\"u/\uFFFD.bin\",\"path_bytes\":\"dS/pLmJpbg==\",\"length\":982971,"))
+        << record;
     // WTF-8: a Windows name holding an unpaired surrogate.
     EXPECT_NE(Json("a\xED\xA0\x80.bin", Complete()).find("\"path_bytes\":\"Ye2ggC5iaW4=\""),
               std::string::npos);
