@@ -26,14 +26,14 @@ void AppendNumber(std::string& out, std::int32_t number) {
 }  // namespace
 
 void AppendTextReport(std::string& out, std::string_view path, const ImageFields& fields) {
-    out += DisplayText(path);
+    AppendDisplayText(out, path);
     out += '\n';
     for (std::size_t row = 0; row < fields.reached; ++row) {
         const FirmwareField& field = FirmwareFieldTable[row];
         out += field.name;
         out.append(kCaptionWidth - field.name.size(), ' ');
         out += " : ";
-        out += DisplayFieldText(fields.info.*field.text);
+        AppendDisplayFieldText(out, fields.info.*field.text);
         out += '\n';
     }
 }
@@ -60,7 +60,13 @@ void AppendJsonReport(std::string& out, std::string_view path, const ImageFields
         out += field.name;
         out += "\":";
         if (row < fields.reached) {
-            AppendJsonString(out, DecodeCodePageText(fields.info.*field.text));
+            const std::string& text = fields.info.*field.text;
+            // Printable ASCII is itself in every code page.
+            if (PrintableAsciiRun(text) == text.size()) {
+                AppendJsonString(out, text);
+            } else {
+                AppendJsonString(out, DecodeCodePageText(text));
+            }
         } else {
             out += "null";
         }

@@ -20,6 +20,14 @@ void AppendEscaped(std::string& out, char32_t control) {
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t at = 0; at < text.size();) {
+        // Printable ASCII but the two escaped, nearly all a record holds, goes in runs.
+        std::size_t plain = at;
+        while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F &&
+               text[plain] != '"' && text[plain] != '\\')
+            ++plain;
+        out.append(text, at, plain - at);
+        at = plain;
+        if (at == text.size()) break;
         const Utf8Character character = Utf8CharacterAt(text, at);
         if (!character.valid) {
             out += "\uFFFD";

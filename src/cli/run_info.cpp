@@ -34,7 +34,8 @@ public:
     Report(Output& output, bool json) : output_(output), json_(json) {}
 
     bool Image(const std::string& path, const ImageFile& file) override {
-        return Record(path, ReadImageFields(file));
+        ReadImageFields(file, fields_);
+        return Record(path, fields_);
     }
 
     bool Failure(const std::string& path, const std::string& description) override {
@@ -47,7 +48,7 @@ public:
 
 private:
     bool Record(const std::string& path, const ImageFields& fields) {
-        record_.clear();  // keeps its room, so a record costs no allocation
+        record_.clear();
         if (json_) {
             AppendJsonReport(record_, path, fields);
         } else {
@@ -68,6 +69,8 @@ private:
     const bool json_;
     bool first_ = true;
     bool anyFailed_ = false;
+    // Kept from file to file, with their room, so that a record costs no allocation.
+    ImageFields fields_;
     std::string record_;
 };
 

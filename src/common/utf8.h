@@ -45,8 +45,16 @@ inline Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at) {
     return {value, length, true};
 }
 
+// How many bytes from the start of `text` are printable ASCII (0x20 to 0x7E): text that is
+// the same in UTF-8 and every code page, and safe on any terminal.
+inline std::size_t PrintableAsciiRun(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && text[at] >= 0x20 && text[at] < 0x7F) ++at;
+    return at;
+}
+
 inline bool IsValidUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
+    for (std::size_t at = PrintableAsciiRun(text); at < text.size();) {
         const Utf8Character character = Utf8CharacterAt(text, at);
         if (!character.valid) return false;
         at += character.length;

@@ -19,12 +19,16 @@ inline constexpr std::string_view kControlBytePlaceholder = "\u2591";
 // kControlBytePlaceholder, so that no text can break its line or send a terminal a command;
 // every byte that is not part of valid UTF-8 (a Linux name is bytes) is shown as U+FFFD.
 std::string DisplayText(std::string_view utf8);
+// The same, appended to `out`.
+void AppendDisplayText(std::string& out, std::string_view utf8);
 
 // `field`'s bytes decoded for display (DecodeCodePageText) under the rule of DisplayText: a CR
 // or LF inside a field cannot break its line and push the later fields off their captions,
 // and the codes the code page leaves unassigned, which decode to C1 controls, show alike.
 // UTF-8.
 std::string DisplayFieldText(std::string_view field);
+// The same, appended to `out`.
+void AppendDisplayFieldText(std::string& out, std::string_view field);
 
 // The report as the main window shows it: the five display texts, one per line, joined by
 // CR LF as FormatFirmwareInfo joins them. UTF-8.

@@ -25,11 +25,15 @@ void RequireFieldInside(std::int32_t first, std::int32_t last, std::int32_t imag
     if (outside) throw FieldOutOfRange(*outside, imageLength);
 }
 
+void AssignFieldText(std::string& text, const std::uint8_t* bytes, std::size_t count) {
+    text.resize(count);
+    for (std::size_t at = 0; at < count; ++at)
+        text[at] = (bytes[at] == 0x00 || bytes[at] == 0xFF) ? ' ' : static_cast<char>(bytes[at]);
+}
+
 std::string FieldText(const std::uint8_t* bytes, std::size_t count) {
     std::string text;
-    text.reserve(count);
-    for (std::size_t at = 0; at < count; ++at)
-        text += (bytes[at] == 0x00 || bytes[at] == 0xFF) ? ' ' : static_cast<char>(bytes[at]);
+    AssignFieldText(text, bytes, count);
     return text;
 }
 

@@ -28,6 +28,8 @@ void RequireFieldInside(std::int32_t first, std::int32_t last, std::int32_t imag
 
 // The text of `count` window bytes: one character per byte, a space for every 0x00 and 0xFF.
 std::string FieldText(const std::uint8_t* bytes, std::size_t count);
+// The same into `text`, which keeps its room.
+void AssignFieldText(std::string& text, const std::uint8_t* bytes, std::size_t count);
 
 // The text of the window first..last (both inclusive): one character per byte, with a space
 // for every 0x00 and 0xFF. Zero bytes do not end the text and nothing is trimmed, so the

@@ -20,9 +20,18 @@ ImageFields ReadImageFields(const std::string& path) { return ReadImageFields(Im
 
 ImageFields ReadImageFields(const ImageFile& file) {
     ImageFields fields;
+    ReadImageFields(file, fields);
+    return fields;
+}
+
+void ReadImageFields(const ImageFile& file, ImageFields& fields) {
+    fields.length = 0;
+    fields.reached = 0;
+    fields.failure.clear();
+    for (const FirmwareField& field : FirmwareFieldTable) (fields.info.*field.text).clear();
     if (!file.IsOpen()) {
         fields.failure = file.Failure();
-        return fields;
+        return;
     }
     fields.length = file.Length();
     std::array<std::uint8_t, kLongestWindow> window;
@@ -31,12 +40,11 @@ ImageFields ReadImageFields(const ImageFile& file) {
         // end stops it, with that window's out-of-range description.
         if (const auto outside = FirstOffsetOutside(field.first, field.last, file.Length())) {
             fields.failure = OutOfRangeText(*outside, file.Length());
-            return fields;
+            return;
         }
         const std::int32_t count = field.last - field.first + 1;
-        if (!file.ReadAt(field.first, window.data(), count, fields.failure)) return fields;
-        fields.info.*field.text = FieldText(window.data(), static_cast<std::size_t>(count));
+        if (!file.ReadAt(field.first, window.data(), count, fields.failure)) return;
+        AssignFieldText(fields.info.*field.text, window.data(), static_cast<std::size_t>(count));
         ++fields.reached;
     }
-    return fields;
 }

@@ -28,3 +28,6 @@ ImageFields ReadImageFields(const std::string& path);
 // The same for a file already opened (or refused) as an image; no exception is thrown for a
 // file that fails, so a walk of many files pays nothing extra for the short ones.
 ImageFields ReadImageFields(const ImageFile& file);
+// The same into `fields`, whose texts keep their room from the file read into it before: a
+// walk of many files allocates nothing for them.
+void ReadImageFields(const ImageFile& file, ImageFields& fields);

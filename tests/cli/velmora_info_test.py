@@ -503,9 +503,11 @@ class VelmoraInfoNames(Fixtures):
     """Names that would command a terminal or are no UTF-8 at all: every record keeps its lines,
     and JSON names every file exactly."""
 
-    # Windows names cannot hold C0 controls; C1 controls and DEL they can.
-    TERMINAL_NAMES = ([] if WINE else ["\x1b]0;title\x07.bin", "\x1b[31mred.bin",
-                                       "one\nfake.bin"]) + ["c1-\x9b2J.bin", "del-\x7f.bin"]
+    @staticmethod
+    def terminal_names():
+        # Windows names cannot hold C0 controls; C1 controls and DEL they can.
+        c0 = [] if WINE else ["\x1b]0;title\x07.bin", "\x1b[31mred.bin", "one\nfake.bin"]
+        return c0 + ["c1-\x9b2J.bin", "del-\x7f.bin"]
 
     def make_names(self, folder, names, short):
         os.makedirs(os.path.join(self.root, folder))
@@ -532,7 +534,7 @@ class VelmoraInfoNames(Fixtures):
                             re.match(r"^[A-Za-z_]+ +: ", line), repr(line))
 
     def test_names_that_would_command_a_terminal(self):
-        names = self.TERMINAL_NAMES
+        names = self.terminal_names()
         short = names[0]
         self.make_names("names", names, short)
         if WINE:
@@ -618,6 +620,13 @@ class VelmoraInfoOutput(Fixtures):
 class VelmoraInfoDepth(Fixtures):
     """Trees far deeper than the open-file limit, and past the system's longest path."""
 
+    # Wine takes time that grows with the square of the depth to find a folder, and the
+    # Windows walk holds no folder open while it goes deeper: there a tree whose paths are
+    # longer than MAX_PATH shows what matters.
+    @staticmethod
+    def depth():
+        return 400 if WINE else 2000
+
     @staticmethod
     def make_chain(folder_fd, depth, image_at):
         """`depth` folders "d" one in another under `folder_fd`; an image in the folder at each
@@ -663,13 +672,13 @@ class VelmoraInfoDepth(Fixtures):
         self.addCleanup(self.remove_chain, os.path.join(self.root, "deep"))
         root_fd = os.open(os.path.join(self.root, "deep"), os.O_RDONLY | os.O_DIRECTORY)
         try:
-            self.make_chain(root_fd, 2000, {1, 300, 2000})
+            self.make_chain(root_fd, self.depth(), {1, 300, self.depth()})
         finally:
             os.close(root_fd)
         low_limit = None if WINE else (lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (64, 64)))
         run = self.run_program("--json", "deep", preexec_fn=low_limit)
         self.assertEqual(run.status, 0, run.err[:500])
-        expected = [native("deep" + "/d" * level + "/x.bin") for level in (1, 300, 2000)]
+        expected = [native("deep" + "/d" * level + "/x.bin") for level in (1, 300, self.depth())]
         # "d" sorts before "x.bin": the deepest comes first.
         self.assertEqual([r["path"] for r in run.records()], expected[::-1])
         self.assertTrue(all(r["error"] is None for r in run.records()))
@@ -727,11 +736,14 @@ class VelmoraInfoUnprivileged(Fixtures):
         os.chmod(os.path.join(tree, "x"), 0o644)
         os.chmod(tree, 0o755)
 
-        environment = dict(os.environ, HOME=place)
+        home = os.path.join(place, "home")
+        os.mkdir(home)
+        os.chown(home, self.USER, self.USER)
+        environment = dict(os.environ, HOME=home)
         command = [program]
         if WINE:
             # Wine runs only in a prefix of the user's own.
-            environment["WINEPREFIX"] = os.path.join(place, "wineprefix")
+            environment["WINEPREFIX"] = os.path.join(home, "wineprefix")
             command = ["wine", program]
         completed = subprocess.run(
             ["setpriv", f"--reuid={self.USER}", f"--regid={self.USER}", "--clear-groups"] +
@@ -746,15 +758,19 @@ class VelmoraInfoUnprivileged(Fixtures):
         run = Run(completed)
         self.assertEqual(run.status, 1, run.err)
         records = {r["path"]: r for r in run.records()}
-        self.assertEqual(list(records), [native(p) for p in ["p/open.bin", "p/secret.bin",
-                                                             "p/x/b.bin"]])
+        # Linux lists the folder and fails on its image; Wine, which must look into every
+        # entry to list a folder, fails on the folder.
+        unreadable = ["p/secret.bin", "p/x" if WINE else "p/x/b.bin"]
+        self.assertEqual(list(records), [native(p) for p in ["p/open.bin"] + unreadable])
         self.assertIsNone(records[native("p/open.bin")]["error"])
-        for path in ["p/secret.bin", "p/x/b.bin"]:
+        for path in unreadable:
             with self.subTest(path):
                 error = records[native(path)]["error"]
                 self.assertTrue(error)
                 self.assertIn(f"velmora-info: {native(path)}: {error}", run.err.splitlines())
-        self.assertEqual(len(run.err.splitlines()), 2)
+        # Wine says on its first start that it made the prefix.
+        failures = [line for line in run.err.splitlines() if line.startswith("velmora-info:")]
+        self.assertEqual(len(failures), 2, run.err)
 
 
 if __name__ == "__main__":
