@@ -1,5 +1,6 @@
 #include "cli/json_text.h"
 
+#include <array>
 #include <cstdint>
 
 #include "common/utf8.h"
@@ -7,6 +8,15 @@
 namespace {
 
 bool IsControl(char32_t value) { return value <= 0x1F || (value >= 0x7F && value <= 0x9F); }
+
+// The bytes written as they stand without a look at what follows: printable ASCII but the
+// two that must be escaped.
+constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x7F; ++byte) plain[static_cast<std::size_t>(byte)] = true;
+    plain['"'] = plain['\\'] = false;
+    return plain;
+}();
 
 void AppendEscaped(std::string& out, char32_t control) {
     constexpr char kHex[] = "0123456789abcdef";
@@ -22,9 +32,13 @@ void AppendJsonString(std::string& out, std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         // Printable ASCII but the two escaped, nearly all a record holds, goes in runs.
         std::size_t plain = at;
-        while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F &&
-               text[plain] != '"' && text[plain] != '\\')
-            ++plain;
+        for (; plain + 8 <= text.size(); plain += 8) {
+            const std::uint64_t bytes = word::Load(text.data() + plain);
+            if (word::AnyBelow(bytes, 0x20) || word::AnyFrom7F(bytes) || word::Any(bytes, '"') ||
+                word::Any(bytes, '\\'))
+                break;
+        }
+        while (plain < text.size() && kPlain[static_cast<std::uint8_t>(text[plain])]) ++plain;
         out.append(text, at, plain - at);
         at = plain;
         if (at == text.size()) break;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -45,10 +46,35 @@ inline Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at) {
     return {value, length, true};
 }
 
+// Eight bytes at a time, for the scans below that every name and text of a walk goes through.
+namespace word {
+inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
+inline constexpr std::uint64_t kHighs = 0x8080808080808080u;
+inline std::uint64_t Load(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+// Whether any byte of `word` is below `limit` (at most 0x80).
+constexpr bool AnyBelow(std::uint64_t word, std::uint8_t limit) {
+    return ((word - kOnes * limit) & ~word & kHighs) != 0;
+}
+// Whether any byte of `word` is 0x7F or above.
+constexpr bool AnyFrom7F(std::uint64_t word) { return ((word | (word + kOnes)) & kHighs) != 0; }
+// Whether any byte of `word` is `byte`.
+constexpr bool Any(std::uint64_t word, std::uint8_t byte) {
+    return AnyBelow(word ^ (kOnes * byte), 1);
+}
+}  // namespace word
+
 // How many bytes from the start of `text` are printable ASCII (0x20 to 0x7E): text that is
 // the same in UTF-8 and every code page, and safe on any terminal.
 inline std::size_t PrintableAsciiRun(std::string_view text) {
     std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        const std::uint64_t bytes = word::Load(text.data() + at);
+        if (word::AnyBelow(bytes, 0x20) || word::AnyFrom7F(bytes)) break;
+    }
     while (at < text.size() && text[at] >= 0x20 && text[at] < 0x7F) ++at;
     return at;
 }

@@ -26,9 +26,9 @@ void RequireFieldInside(std::int32_t first, std::int32_t last, std::int32_t imag
 }
 
 void AssignFieldText(std::string& text, const std::uint8_t* bytes, std::size_t count) {
-    text.resize(count);
-    for (std::size_t at = 0; at < count; ++at)
-        text[at] = (bytes[at] == 0x00 || bytes[at] == 0xFF) ? ' ' : static_cast<char>(bytes[at]);
+    text.assign(reinterpret_cast<const char*>(bytes), count);
+    // A plain loop over the copy, which the compiler turns into vector instructions.
+    for (char& c : text) c = (c == '\0' || c == '\xFF') ? ' ' : c;
 }
 
 std::string FieldText(const std::uint8_t* bytes, std::size_t count) {
