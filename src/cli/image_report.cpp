@@ -1,6 +1,7 @@
 #include "cli/image_report.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "cli/json_text.h"
@@ -23,17 +24,28 @@ void AppendNumber(std::string& out, std::int32_t number) {
     out.append(digits, end);
 }
 
+// "Bootloader : " and the others, aligned.
+const std::array<std::string, FirmwareFieldTable.size()>& Captions() {
+    static const auto captions = [] {
+        std::array<std::string, FirmwareFieldTable.size()> made;
+        for (std::size_t row = 0; row < made.size(); ++row) {
+            const std::string_view name = FirmwareFieldTable[row].name;
+            made[row] = std::string(name) + std::string(kCaptionWidth - name.size(), ' ') + " : ";
+        }
+        return made;
+    }();
+    return captions;
+}
+
 }  // namespace
 
 void AppendTextReport(std::string& out, std::string_view path, const ImageFields& fields) {
+    const auto& captions = Captions();
     AppendDisplayText(out, path);
     out += '\n';
     for (std::size_t row = 0; row < fields.reached; ++row) {
-        const FirmwareField& field = FirmwareFieldTable[row];
-        out += field.name;
-        out.append(kCaptionWidth - field.name.size(), ' ');
-        out += " : ";
-        AppendDisplayFieldText(out, fields.info.*field.text);
+        out += captions[row];
+        AppendDisplayFieldText(out, fields.info.*FirmwareFieldTable[row].text);
         out += '\n';
     }
 }

@@ -27,7 +27,6 @@ void RequireFieldInside(std::int32_t first, std::int32_t last, std::int32_t imag
 
 void AssignFieldText(std::string& text, const std::uint8_t* bytes, std::size_t count) {
     text.assign(reinterpret_cast<const char*>(bytes), count);
-    // A plain loop over the copy, which the compiler turns into vector instructions.
     for (char& c : text) c = (c == '\0' || c == '\xFF') ? ' ' : c;
 }
 
