@@ -58,9 +58,11 @@ public:
     StandardHandles() { held_.reserve(kHeldBytes); }
 
     bool Result(std::string_view utf8) override {
+        // Written out before it would outgrow its room, so the room is never moved.
+        if (held_.size() + utf8.size() > kHeldBytes && !Flush()) return false;
         if (lost_) return false;
         held_ += utf8;
-        return held_.size() < kHeldBytes || Flush();
+        return true;
     }
 
     // The results before a failure come first, so that it follows its file's block.
