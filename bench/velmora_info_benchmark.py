@@ -1,11 +1,23 @@
 #!/usr/bin/env python3
-"""Times the built velmora-info as a whole process over a folder of 500 images of 1 MiB each,
-all in the page cache, against `cat` of the same files into /dev/null in the same run, and
-prints the ratio (velmora-info / cat) on its last line. velmora-info reads about 140 bytes of
-each image; cat reads every byte.
+"""Times the built velmora-info as a whole process against its floor, in one run, and measures
+its peak memory as the tree grows.
 
-Usage: velmora_info_benchmark.py [PROGRAM] [--rounds N]
-PROGRAM defaults to build/linux/src/velmora-info.
+The floor (velmora_info_floor, built with the benchmarks) is the least any such tool must do: a
+readdir walk, and open, fstat, the five preads and close for every image; it prints nothing.
+Runs are whole processes, interleaved so that a change in the machine's load touches all alike;
+the figures are medians. Over:
+
+  (a) 500 images of 1 MiB in one folder, all in the page cache (also against `cat` of the same
+      files into /dev/null: cat reads every byte, velmora-info about 140 of each);
+  (b) 100,000 complete images (sparse, 982,971 bytes) in 1,000 folders of 100.
+
+Then the peak resident memory of velmora-info (text and --json) over 1,000 images in 10 folders
+and over (b). The last lines give the ratios; goals: both time ratios at most 1.10, the memory
+at 100,000 files at most 1.5 times that at 1,000.
+
+Usage: velmora_info_benchmark.py [PROGRAM] [--floor FLOOR] [--rounds N]
+PROGRAM defaults to build/linux/src/velmora-info, FLOOR to build/linux/bench/velmora_info_floor;
+velmora_peak_memory, beside FLOOR, measures the memory.
 """
 import argparse
 import os
@@ -15,20 +27,25 @@ import subprocess
 import tempfile
 import time
 
-IMAGES = 500
 IMAGE_BYTES = 1 << 20
+COMPLETE_BYTES = 982971
 FIELDS = [(0x20, 0x39), (0x10020, 0x10039), (0x8FFA0, 0x8FFB9), (0xC0020, 0xC003A),
           (0xEFFA0, 0xEFFBA)]
 
 
-def make_images(folder):
+def window_texts(index):
+    return [(first, f"IMAGE {index:06} ROW {row}".encode().ljust(last - first + 1, b"\0"))
+            for row, (first, last) in enumerate(FIELDS)]
+
+
+def make_dense(folder, count):
+    """`count` images of 1 MiB of distinct bytes, so no two files share pages in the cache."""
+    os.makedirs(folder)
     paths = []
-    for index in range(IMAGES):
-        # Distinct bytes per file, so no two files share pages in the cache.
+    for index in range(count):
         image = bytearray(os.urandom(IMAGE_BYTES))
-        for row, (first, last) in enumerate(FIELDS):
-            text = f"IMAGE {index:03} ROW {row}".encode()
-            image[first:last + 1] = text.ljust(last - first + 1, b"\0")
+        for first, text in window_texts(index):
+            image[first:first + len(text)] = text
         path = os.path.join(folder, f"image-{index:03}.bin")
         with open(path, "wb") as file:
             file.write(image)
@@ -36,40 +53,104 @@ def make_images(folder):
     return paths
 
 
-def timed(command):
+def make_sparse(folder, folders, per_folder):
+    """Complete images that cost only the pages of their five windows."""
+    for outer in range(folders):
+        inner = os.path.join(folder, f"folder-{outer:04}")
+        os.makedirs(inner)
+        for index in range(per_folder):
+            fd = os.open(os.path.join(inner, f"image-{index:03}.bin"),
+                         os.O_WRONLY | os.O_CREAT, 0o644)
+            os.ftruncate(fd, COMPLETE_BYTES)
+            for first, text in window_texts(outer * per_folder + index):
+                os.pwrite(fd, text, first)
+            os.close(fd)
+
+
+def run(command):
+    """Wall time in seconds of one whole process."""
     started = time.perf_counter()
-    subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
-    return time.perf_counter() - started
+    completed = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - started
+    if completed.returncode != 0:
+        raise SystemExit(f"{command[0]} failed with status {completed.returncode}")
+    return elapsed
+
+
+def peak_memory(launcher, command):
+    """The peak resident memory in KiB of one run of `command`."""
+    completed = subprocess.run([launcher] + command, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, check=True)
+    return int(completed.stderr.decode().split()[-1])
+
+
+def medians(commands, rounds):
+    """The median time of each command, run in turn `rounds` times after one warming run."""
+    for command in commands.values():
+        run(command)
+    times = {name: [] for name in commands}
+    for _ in range(rounds):
+        for name, command in commands.items():
+            times[name].append(run(command))
+    return {name: statistics.median(values) for name, values in times.items()}
+
+
+def report(title, result, floor="floor"):
+    print(title)
+    for name, seconds in result.items():
+        ratio = "" if name == floor else f"  {seconds / result[floor]:.3f}x {floor}"
+        print(f"  {name:<18} {seconds * 1000:9.2f} ms{ratio}")
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program", nargs="?", default="build/linux/src/velmora-info")
+    parser.add_argument("--floor", default="build/linux/bench/velmora_info_floor")
     parser.add_argument("--rounds", type=int, default=21)
     arguments = parser.parse_args()
     program = os.path.abspath(arguments.program)
+    floor = os.path.abspath(arguments.floor)
+    launcher = os.path.join(os.path.dirname(floor), "velmora_peak_memory")
 
-    folder = tempfile.mkdtemp(prefix="velmora-info-bench-")
+    root = tempfile.mkdtemp(prefix="velmora-info-bench-")
     try:
-        paths = make_images(folder)
-        info = [program, folder]
-        cat = ["cat"] + paths
-        # Once each before timing: every page in the cache, both programs loaded.
-        timed(cat)
-        timed(info)
-        info_times, cat_times = [], []
-        # Interleaved, so that a change in the machine's load touches both alike.
-        for _ in range(arguments.rounds):
-            info_times.append(timed(info))
-            cat_times.append(timed(cat))
-        info_median = statistics.median(info_times)
-        cat_median = statistics.median(cat_times)
-        print(f"{IMAGES} images of {IMAGE_BYTES} bytes, median of {arguments.rounds} runs each")
-        print(f"velmora-info {info_median * 1000:8.2f} ms  (min {min(info_times) * 1000:.2f})")
-        print(f"cat          {cat_median * 1000:8.2f} ms  (min {min(cat_times) * 1000:.2f})")
-        print(f"ratio velmora-info / cat: {info_median / cat_median:.3f}")
+        dense = os.path.join(root, "dense")
+        dense_paths = make_dense(dense, 500)
+        small, large = os.path.join(root, "small"), os.path.join(root, "large")
+        make_sparse(small, 10, 100)
+        make_sparse(large, 1000, 100)
+
+        print(f"median of {arguments.rounds} interleaved runs each")
+        a = medians({"floor": [floor, dense], "velmora-info": [program, dense],
+                     "velmora-info --json": [program, "--json", dense],
+                     "cat": ["cat"] + dense_paths}, arguments.rounds)
+        report(f"(a) 500 images of {IMAGE_BYTES} bytes in the page cache", a)
+        print(f"  velmora-info / cat: {a['velmora-info'] / a['cat']:.3f}")
+        b = medians({"floor": [floor, large], "velmora-info": [program, large],
+                     "velmora-info --json": [program, "--json", large]},
+                    max(5, arguments.rounds // 2))
+        report("(b) 100000 complete images in 1000 folders", b)
+
+        memory = {}
+        for mode in [[], ["--json"]]:
+            for name, folder in [("1000", small), ("100000", large)]:
+                memory[(tuple(mode), name)] = max(
+                    peak_memory(launcher, [program] + mode + [folder]) for _ in range(3))
+        print("peak memory of velmora-info (KiB)")
+        for mode in [(), ("--json",)]:
+            label = "text  " if not mode else "--json"
+            print(f"  {label}  1000 files {memory[(mode, '1000')]:7}   100000 files "
+                  f"{memory[(mode, '100000')]:7}")
+
+        memory_ratio = max(memory[(mode, "100000")] / memory[(mode, "1000")]
+                           for mode in [(), ("--json",)])
+        time_a = max(a["velmora-info"], a["velmora-info --json"]) / a["floor"]
+        time_b = max(b["velmora-info"], b["velmora-info --json"]) / b["floor"]
+        print(f"ratio velmora-info / floor, (a) 500 x 1 MiB: {time_a:.3f}")
+        print(f"ratio velmora-info / floor, (b) 100000 in 1000 folders: {time_b:.3f}")
+        print(f"ratio peak memory 100000 / 1000 files: {memory_ratio:.3f}")
     finally:
-        shutil.rmtree(folder)
+        shutil.rmtree(root)
 
 
 if __name__ == "__main__":

@@ -33,7 +33,43 @@ INSTANTIATE_TEST_SUITE_P(
                     DisplayCase{"tab_and_escape", "a\tb\x1B", "a" + kMark + "b" + kMark},
                     DisplayCase{"high_bytes_still_decoded", "caf\xE9\r\x80",
                                 "caf\u00E9" + kMark + "\u20AC"},
+                    DisplayCase{"codes_the_code_page_leaves_unassigned",
+                                "\x81\x8D\x8F\x90\x9D", kMark + kMark + kMark + kMark + kMark},
+                    DisplayCase{"assigned_neighbours_of_those_decoded", "\x80\x82\x9C\x9E\x9F",
+                                "\u20AC\u201A\u0153\u017E\u0178"},
                     DisplayCase{"empty", "", ""}),
+    [](const auto& p) { return std::string(p.param.what); });
+
+struct TextCase {
+    const char* what;
+    std::string utf8;
+    std::string shown;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.what; }
+
+class DisplayTextCases : public testing::TestWithParam<TextCase> {};
+
+TEST_P(DisplayTextCases, ShowsControlsAsThePlaceholderAndBrokenBytesAsReplacement) {
+    EXPECT_EQ(DisplayText(GetParam().utf8), GetParam().shown);
+}
+
+const std::string kReplacement = "\uFFFD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayTextCases,
+    testing::Values(
+        TextCase{"text_in_any_script_unchanged", "firmware/\u043f\u03b1 \U0001F600.Bin",
+                 "firmware/\u043f\u03b1 \U0001F600.Bin"},
+        TextCase{"terminal_title_sequence", "\x1B]0;title\x07.bin", kMark + "]0;title" + kMark + ".bin"},
+        TextCase{"line_break_and_nul", std::string("one\nfake\0.bin", 13), "one" + kMark + "fake" + kMark + ".bin"},
+        TextCase{"del_and_c1_controls", "\x7F\u0080\u009B[31m\u009F", kMark + kMark + kMark + "[31m" + kMark},
+        TextCase{"first_characters_past_the_controls_kept", "\u00A0~", "\u00A0~"},
+        TextCase{"bytes_that_are_not_utf8", "\xE9\xFF\xC3", kReplacement + kReplacement + kReplacement},
+        TextCase{"a_lone_c1_byte_is_no_control_but_no_utf8_either", "\x9B", kReplacement},
+        TextCase{"overlong_and_surrogate_forms", "\xC0\xAF\xED\xA0\x80",
+                 kReplacement + kReplacement + kReplacement + kReplacement + kReplacement},
+        TextCase{"cut_short_at_the_end", "ab\xE2\x96", "ab" + kReplacement + kReplacement}),
     [](const auto& p) { return std::string(p.param.what); });
 
 // Characters, not bytes: what a monospaced line is as wide as.

@@ -92,3 +92,23 @@ TEST(FormatFirmwareInfo, JoinsFiveLinesWithCrLf) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rule a byte at a time, against the whole-window form the reader uses: every value, at
+// every place in a window longer than one step of eight.
+TEST(FieldText, GivesASpaceForExactlyEachZeroAnd0xFFByte) {
+    for (int value = 0; value <= 0xFF; ++value) {
+        for (std::size_t at = 0; at < 27; ++at) {
+            std::vector<std::uint8_t> bytes(27, 'a');
+            bytes[at] = static_cast<std::uint8_t>(value);
+            bytes[(at + 9) % 27] = static_cast<std::uint8_t>(0xFF - value);
+            std::string expected;
+            for (const std::uint8_t byte : bytes)
+                expected += (byte == 0x00 || byte == 0xFF) ? ' ' : static_cast<char>(byte);
+            ASSERT_EQ(FieldText(bytes.data(), bytes.size()), expected) << value << " at " << at;
+        }
+    }
+}
+
+}  // namespace

@@ -99,20 +99,44 @@ TEST_F(MainWindowTest, ASecondOpenReplacesBothLabels) {
                           SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n");
 }
 
-TEST_F(MainWindowTest, LineBreakBytesInAFieldKeepEveryTextOnItsLine) {
+struct ControlBytes {
+    const char* what;
+    std::size_t row;
+    std::string bytes;  // at the start of the row's window
+    std::string shown;  // what the window shows of them
+};
+
+void PrintTo(const ControlBytes& c, std::ostream* out) { *out << c.what; }
+
+class MainWindowControlBytes : public MainWindowTest,
+                               public testing::WithParamInterface<ControlBytes> {};
+
+TEST_P(MainWindowControlBytes, ShowAsThePlaceholderAndKeepEveryTextOnItsLine) {
+    const ControlBytes& c = GetParam();
     auto image = SampleImage(982971);
-    PutFieldBytes(image, FirmwareFieldTable[1], "MAIN\r\nB");
-    const auto path = folder.Write("broken.Bin", image);
-    picker.answers.push_back(OpenFileChoice{Utf8FromPath(path), "broken.Bin"});
+    PutFieldBytes(image, FirmwareFieldTable[c.row], c.bytes);
+    const auto path = folder.Write("odd.Bin", image);
+    picker.answers.push_back(OpenFileChoice{Utf8FromPath(path), "odd.Bin"});
     ClickOpen();
 
-    std::string maincode = SampleFieldText(FirmwareFieldTable[1]);
-    maincode.replace(0, 7, "MAIN\u2591\u2591B");
-    EXPECT_EQ(Info(), SampleFieldText(FirmwareFieldTable[0]) + "\r\n" + maincode + "\r\n" +
-                          SampleFieldText(FirmwareFieldTable[2]) + "\r\n" +
-                          SampleFieldText(FirmwareFieldTable[3]) + "\r\n" +
-                          SampleFieldText(FirmwareFieldTable[4]));
+    std::string expected;
+    for (std::size_t row = 0; row < FirmwareFieldTable.size(); ++row) {
+        std::string text = SampleFieldText(FirmwareFieldTable[row]);
+        if (row == c.row) text.replace(0, c.bytes.size(), c.shown);
+        expected += (row == 0 ? "" : "\r\n") + text;
+    }
+    EXPECT_EQ(Info(), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowControlBytes,
+    testing::Values(
+        ControlBytes{"line_break_bytes", 1, "MAIN\r\nB", "MAIN\u2591\u2591B"},
+        // 0x81, 0x8D, 0x8F, 0x90 and 0x9D decode to C1 controls, which a font draws as empty
+        // boxes; beside them a line break, and a code the code page does assign.
+        ControlBytes{"codes_the_code_page_leaves_unassigned", 2, "C\x81\x8D\x8F\x90\x9D\n\x80",
+                     "C\u2591\u2591\u2591\u2591\u2591\u2591\u20AC"}),
+    [](const auto& p) { return std::string(p.param.what); });
 
 struct FailingOpen {
     const char* what;

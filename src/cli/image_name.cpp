@@ -10,9 +10,3 @@ bool HasImageName(std::string_view name) {
         return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == suffix;
     });
 }
-
-void SortByPath(std::vector<ImagePath>& paths) {
-    // std::string compares its characters as unsigned bytes.
-    std::stable_sort(paths.begin(), paths.end(),
-                     [](const ImagePath& a, const ImagePath& b) { return a.path < b.path; });
-}

@@ -1,9 +1,13 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "cli/image_name.h"
 #include "cli/image_paths.h"
+#include "common/long_path_win32.h"
+#include "common/utf8.h"
 #include "common/wide_text_win32.h"
 
 namespace {
@@ -24,12 +28,33 @@ private:
     HANDLE handle_;
 };
 
+// A name or path in both forms the walk needs: wide for the system, WTF-8 for the report.
+struct Name {
+    std::wstring wide;
+    std::string text;
+};
+
+Name NameOf(std::wstring wide) {
+    std::string text = Utf16ToWtf8(std::wstring_view(wide));
+    return {std::move(wide), std::move(text)};
+}
+
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-std::wstring Join(const std::wstring& folder, const wchar_t* name) {
-    if (folder.empty()) return name;
-    if (IsSeparator(folder.back()) || folder.back() == L':') return folder + name;
-    return folder + L'\\' + name;
+Name Join(const Name& folder, const Name& name) {
+    if (folder.wide.empty()) return name;
+    const wchar_t last = folder.wide.back();
+    if (IsSeparator(last) || last == L':') return {folder.wide + name.wide, folder.text + name.text};
+    return {folder.wide + L'\\' + name.wide, folder.text + '\\' + name.text};
+}
+
+struct Entry {
+    Name name;
+    bool isFolder;
+};
+
+bool InPathOrder(const Entry& a, const Entry& b) {
+    return ComesFirstInPathOrder(a.name.text, a.isFolder, b.name.text, b.isFolder, '\\');
 }
 
 bool IsDotEntry(const wchar_t* name) {
@@ -45,34 +70,72 @@ bool IsLink(const WIN32_FIND_DATAW& entry) {
     return (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-// Calls `visit` for every entry of `folder` but "." and ".."; false with `failure` set when the
-// folder cannot be listed.
-template <typename Visit>
-bool ForEachEntry(const std::wstring& folder, std::string& failure, Visit visit) {
+// Calls `keep` for every entry of `folder` but "." and ".."; the system's error code when the
+// folder cannot be listed to its end, or 0. The search handle is closed before this returns,
+// so a walk holds none open while it goes deeper.
+template <typename Keep>
+DWORD ForEachEntry(const std::wstring& folder, Keep keep) {
+    const std::wstring pattern =
+        folder.empty() ? L"*" : (IsSeparator(folder.back()) || folder.back() == L':')
+                                    ? folder + L"*"
+                                    : folder + L"\\*";
     WIN32_FIND_DATAW entry;
-    const FindHandle search(FindFirstFileW(Join(folder, L"*").c_str(), &entry));
+    const FindHandle search(FindFirstFileW(SystemPath(pattern).c_str(), &entry));
     if (!search.IsOpen()) {
-        failure = SystemMessage(GetLastError());
-        return false;
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? 0 : error;  // a drive with nothing on it
     }
     do {
-        if (!IsDotEntry(entry.cFileName)) visit(entry);
+        if (!IsDotEntry(entry.cFileName)) keep(entry);
     } while (FindNextFileW(search.Get(), &entry));
-    return true;
+    const DWORD error = GetLastError();
+    return error == ERROR_NO_MORE_FILES ? 0 : error;
 }
 
-void Search(const std::wstring& folder, std::vector<ImagePath>& found) {
-    std::string failure;
-    const bool listed = ForEachEntry(folder, failure, [&](const WIN32_FIND_DATAW& entry) {
-        const std::wstring path = Join(folder, entry.cFileName);
-        if (IsFolder(entry)) {
-            if (!IsLink(entry)) Search(path, found);
-        } else if (HasImageName(WideToUtf8(entry.cFileName))) {
-            found.push_back({WideToUtf8(path), {}});
+class Walk {
+public:
+    explicit Walk(ImagePathVisitor& visitor) : visitor_(visitor) {}
+
+    // Whether anything was given to the visitor.
+    bool Reported() const { return reported_; }
+
+    bool Image(const Name& path) {
+        reported_ = true;
+        return visitor_.Image(path.text, ImageFile(path.text));
+    }
+
+    bool Fail(const std::string& path, DWORD error) {
+        reported_ = true;
+        return visitor_.Failure(path, SystemMessage(error));
+    }
+
+    // Every image under `folder`, in path order.
+    bool Search(const Name& folder) {
+        std::vector<Entry> entries;
+        const DWORD error = ForEachEntry(folder.wide, [&](const WIN32_FIND_DATAW& entry) {
+            if (IsFolder(entry)) {
+                if (!IsLink(entry)) entries.push_back({NameOf(entry.cFileName), true});
+            } else if (HasImageName(Utf16ToWtf8(std::wstring_view(entry.cFileName)))) {
+                entries.push_back({NameOf(entry.cFileName), false});
+            }
+        });
+        if (error != 0) return Fail(folder.text, error);
+        return Visit(folder, entries);
+    }
+
+    bool Visit(const Name& folder, std::vector<Entry>& entries) {
+        std::sort(entries.begin(), entries.end(), InPathOrder);
+        for (const Entry& entry : entries) {
+            const Name path = Join(folder, entry.name);
+            if (!(entry.isFolder ? Search(path) : Image(path))) return false;
         }
-    });
-    if (!listed) found.push_back({WideToUtf8(folder), failure});
-}
+        return true;
+    }
+
+private:
+    ImagePathVisitor& visitor_;
+    bool reported_ = false;
+};
 
 // Upper case as the system folds it, so that names match the way Explorer and cmd.exe do.
 std::wstring Folded(std::wstring_view text) {
@@ -103,43 +166,44 @@ bool Matches(std::wstring_view pattern, std::wstring_view name) {
     return p == pattern.size();
 }
 
-std::vector<ImagePath> ExpandWildcard(const std::wstring& argument) {
+// Whether the last component of `path` is a pattern; the `\\?\` or `\\.\` form is no part of
+// one.
+bool HasWildcard(const std::wstring& path) {
+    const std::size_t from = HasDevicePrefix(path) ? 4 : 0;
+    return path.find_first_of(L"*?", from) != std::wstring::npos;
+}
+
+bool VisitMatches(const std::wstring& argument, ImagePathVisitor& visitor) {
     std::size_t split = argument.size();
     while (split > 0 && !IsSeparator(argument[split - 1]) && argument[split - 1] != L':') --split;
-    const std::wstring folder = argument.substr(0, split);
+    const Name folder = NameOf(argument.substr(0, split));
     const std::wstring pattern = Folded(std::wstring_view(argument).substr(split));
 
-    std::vector<ImagePath> matches;
-    std::vector<std::wstring> folders;
-    std::string failure;
-    ForEachEntry(folder.empty() ? L"." : folder, failure, [&](const WIN32_FIND_DATAW& entry) {
+    // Files that match are named directly, whatever their names; folders that match are
+    // searched.
+    std::vector<Entry> matches;
+    ForEachEntry(folder.wide.empty() ? L"." : folder.wide, [&](const WIN32_FIND_DATAW& entry) {
         if (!Matches(pattern, Folded(entry.cFileName))) return;
-        const std::wstring path = folder + entry.cFileName;
         if (!IsFolder(entry)) {
-            matches.push_back({WideToUtf8(path), {}});
+            matches.push_back({NameOf(entry.cFileName), false});
         } else if (!IsLink(entry)) {
-            folders.push_back(path);
+            matches.push_back({NameOf(entry.cFileName), true});
         }
     });
-    for (const std::wstring& matched : folders) Search(matched, matches);
-    if (matches.empty()) return {{WideToUtf8(argument), SystemMessage(ERROR_FILE_NOT_FOUND)}};
-    return matches;
+    Walk walk(visitor);
+    if (!walk.Visit(folder, matches)) return false;
+    if (walk.Reported()) return true;
+    return walk.Fail(Utf16ToWtf8(std::wstring_view(argument)), ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace
 
-std::vector<ImagePath> ExpandImagePath(const std::string& argument) {
-    const std::wstring wide = Utf8ToWide(argument);
-    if (wide.find_first_of(L"*?") != std::wstring::npos) {
-        std::vector<ImagePath> found = ExpandWildcard(wide);
-        SortByPath(found);
-        return found;
-    }
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
+bool VisitImagePaths(const std::string& argument, ImagePathVisitor& visitor) {
+    const std::wstring wide = Wtf8ToUtf16<wchar_t>(argument);
+    if (HasWildcard(wide)) return VisitMatches(wide, visitor);
+    const DWORD attributes = GetFileAttributesW(SystemPath(wide).c_str());
+    Walk walk(visitor);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return {{argument, {}}};
-    std::vector<ImagePath> found;
-    Search(wide, found);
-    SortByPath(found);
-    return found;
+        return walk.Image({wide, argument});
+    return walk.Search({wide, argument});
 }

@@ -1,79 +1,93 @@
 #include "cli/image_report.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
-#include <cstdint>
+#include <array>
+#include <charconv>
 
+#include "cli/json_text.h"
+#include "common/utf8.h"
 #include "inspection/code_page.h"
+#include "inspection/field_display.h"
 
 namespace {
 
-// Whether the UTF-8 sequence starting at `text[at]` (`length` bytes) is a C0 or C1 control.
-bool IsControl(const std::string& text, std::size_t at, std::size_t length) {
-    const auto lead = static_cast<std::uint8_t>(text[at]);
-    if (length == 1) return lead < 0x20 || lead == 0x7F;
-    // U+0080 to U+009F encode as C2 80 to C2 9F.
-    return length == 2 && lead == 0xC2 && static_cast<std::uint8_t>(text[at + 1]) < 0xA0;
-}
-
-std::size_t SequenceLength(std::uint8_t lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    return 2;
-}
-
-std::string WithoutControls(const std::string& text) {
-    std::string shown;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length =
-            std::min(SequenceLength(static_cast<std::uint8_t>(text[at])), text.size() - at);
-        if (IsControl(text, at, length)) {
-            shown += "\xEF\xBF\xBD";
-        } else {
-            shown.append(text, at, length);
-        }
-        at += length;
-    }
-    return shown;
-}
-
-std::size_t LongestName() {
+constexpr std::size_t kCaptionWidth = [] {
     std::size_t longest = 0;
     for (const FirmwareField& field : FirmwareFieldTable)
         longest = std::max(longest, field.name.size());
     return longest;
+}();
+
+void AppendNumber(std::string& out, std::int32_t number) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
+
+// "Bootloader : " and the others, aligned.
+const std::array<std::string, FirmwareFieldTable.size()>& Captions() {
+    static const auto captions = [] {
+        std::array<std::string, FirmwareFieldTable.size()> made;
+        for (std::size_t row = 0; row < made.size(); ++row) {
+            const std::string_view name = FirmwareFieldTable[row].name;
+            made[row] = std::string(name) + std::string(kCaptionWidth - name.size(), ' ') + " : ";
+        }
+        return made;
+    }();
+    return captions;
 }
 
 }  // namespace
 
-std::string FormatTextReport(const std::string& path, const ImageFields& fields) {
-    static const std::size_t width = LongestName();
-    std::string report = path + '\n';
+void AppendTextReport(std::string& out, std::string_view path, const ImageFields& fields) {
+    const auto& captions = Captions();
+    AppendDisplayText(out, path);
+    out += '\n';
     for (std::size_t row = 0; row < fields.reached; ++row) {
-        const FirmwareField& field = FirmwareFieldTable[row];
-        report += field.name;
-        report.append(width - field.name.size(), ' ');
-        report += " : " + WithoutControls(DecodeCodePageText(fields.info.*field.text)) + '\n';
+        out += captions[row];
+        AppendDisplayFieldText(out, fields.info.*FirmwareFieldTable[row].text);
+        out += '\n';
     }
-    return report;
 }
 
-std::string FormatJsonReport(const std::string& path, const ImageFields& fields) {
-    nlohmann::ordered_json record;
-    record["path"] = path;
-    record["length"] = nullptr;
-    if (fields.length > 0) record["length"] = fields.length;
+void AppendJsonReport(std::string& out, std::string_view path, const ImageFields& fields) {
+    out += "{\"path\":";
+    AppendJsonString(out, path);
+    // A name that is not UTF-8 (Linux names are bytes; a Windows name may hold an unpaired
+    // surrogate) keeps its exact bytes here, so that a script can open the file again.
+    if (!IsValidUtf8(path)) {
+        out += ",\"path_bytes\":\"";
+        AppendBase64(out, path);
+        out += '"';
+    }
+    out += ",\"length\":";
+    if (fields.length > 0) {
+        AppendNumber(out, fields.length);
+    } else {
+        out += "null";
+    }
     for (std::size_t row = 0; row < FirmwareFieldTable.size(); ++row) {
         const FirmwareField& field = FirmwareFieldTable[row];
-        record[std::string(field.name)] = nullptr;
-        if (row < fields.reached)
-            record[std::string(field.name)] = DecodeCodePageText(fields.info.*field.text);
+        out += ",\"";
+        out += field.name;
+        out += "\":";
+        if (row < fields.reached) {
+            const std::string& text = fields.info.*field.text;
+            // Printable ASCII is itself in every code page.
+            if (PrintableAsciiRun(text) == text.size()) {
+                AppendJsonString(out, text);
+            } else {
+                AppendJsonString(out, DecodeCodePageText(text));
+            }
+        } else {
+            out += "null";
+        }
     }
-    record["error"] = nullptr;
-    if (!fields.failure.empty()) record["error"] = fields.failure;
-    // A path that is not UTF-8 (Linux names are bytes) comes out with U+FFFD where it is not,
-    // rather than stopping the run.
-    return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+    out += ",\"error\":";
+    if (fields.failure.empty()) {
+        out += "null";
+    } else {
+        AppendJsonString(out, fields.failure);
+    }
+    out += "}\n";
 }

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "inspection/read_image_fields.h"
 
-// The block a person reads for one file: the path on its own line, then one aligned line per
-// field that was reached ("Bootloader : ..."), each ending in a line break. The field texts are
-// decoded through the platform's code page, as the window shows them; control characters,
-// which a terminal could take as commands, show as U+FFFD.
-std::string FormatTextReport(const std::string& path, const ImageFields& fields);
+// The block a person reads for one file, appended to `out`: the path on its own line, then
+// one aligned line per field that was reached ("Bootloader : ..."), each ending in a line
+// break. The path and the texts are shown as the window shows text (DisplayText,
+// DisplayFieldText), so no name or field can break a line or send a terminal a command.
+void AppendTextReport(std::string& out, std::string_view path, const ImageFields& fields);
 
-// One JSON object on one line, with a line break: exactly the keys path, length (null when
-// the file could not be opened as an image), Bootloader, Maincode, CAS_data, Defaultdb,
-// Userdb (the decoded text, or null when not reached) and error (the failure, or null).
-std::string FormatJsonReport(const std::string& path, const ImageFields& fields);
+// One JSON object on one line, with a line break, appended to `out`: the keys path, path_bytes
+// (only for a path that is not valid UTF-8: its exact bytes in base64, the path then showing
+// U+FFFD for each invalid byte), length (null when the file could not be opened as an image),
+// Bootloader, Maincode, CAS_data, Defaultdb, Userdb (the text decoded through the code page,
+// or null when not reached) and error (the failure, or null).
+void AppendJsonReport(std::string& out, std::string_view path, const ImageFields& fields);

@@ -1,5 +1,6 @@
 #include "inspection/field_display.h"
 
+#include "common/utf8.h"
 #include "inspection/code_page.h"
 #include "inspection/firmware_report.h"
 
@@ -7,22 +8,60 @@ namespace {
 
 bool IsControlByte(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 0x01 && byte <= 0x1F) || byte == 0x7F;
+    return byte <= 0x1F || byte == 0x7F;
 }
+
+bool IsControl(char32_t value) { return value <= 0x1F || (value >= 0x7F && value <= 0x9F); }
 
 }  // namespace
 
-std::string DisplayFieldText(std::string_view field) {
+void AppendDisplayText(std::string& out, std::string_view utf8) {
+    for (std::size_t at = 0; at < utf8.size();) {
+        // Printable ASCII, nearly all a name or a field holds, goes in runs.
+        const std::size_t plain = PrintableAsciiRun(utf8.substr(at));
+        out.append(utf8, at, plain);
+        at += plain;
+        if (at == utf8.size()) break;
+        const Utf8Character character = Utf8CharacterAt(utf8, at);
+        if (!character.valid) {
+            out += "\uFFFD";
+        } else if (IsControl(character.value)) {
+            out += kControlBytePlaceholder;
+        } else {
+            out.append(utf8, at, character.length);
+        }
+        at += character.length;
+    }
+}
+
+std::string DisplayText(std::string_view utf8) {
     std::string text;
+    text.reserve(utf8.size());
+    AppendDisplayText(text, utf8);
+    return text;
+}
+
+void AppendDisplayFieldText(std::string& out, std::string_view field) {
+    // Printable ASCII is itself in every code page: most fields need no decoding.
+    if (PrintableAsciiRun(field) == field.size()) {
+        out += field;
+        return;
+    }
     // The bytes between control bytes are decoded run by run, so that the code page sees
-    // them as they stand in the image and nothing of a control byte reaches it.
+    // them as they stand in the image and nothing of a control byte reaches it (in a
+    // double-byte code page it could be taken as the second half of a character).
     std::size_t run = 0;
     for (std::size_t at = 0; at <= field.size(); ++at) {
         if (at < field.size() && !IsControlByte(field[at])) continue;
-        text += DecodeCodePageText(field.substr(run, at - run));
-        if (at < field.size()) text += kControlBytePlaceholder;
+        AppendDisplayText(out, DecodeCodePageText(field.substr(run, at - run)));
+        if (at < field.size()) out += kControlBytePlaceholder;
         run = at + 1;
     }
+}
+
+std::string DisplayFieldText(std::string_view field) {
+    std::string text;
+    AppendDisplayFieldText(text, field);
     return text;
 }
 

@@ -5,18 +5,30 @@
 
 #include "inspection/firmware_field_table.h"
 
-// What a field looks like on screen. The record and the report keep a field's bytes as the
-// image holds them; only what is drawn changes here.
+// What a text looks like on screen: in the window, and in the command line's report and
+// messages. The record and the report keep a field's bytes as the image holds them; only what
+// is drawn changes here.
 
-// Shown, one for one, in place of each control byte (0x01 to 0x1F and 0x7F): U+2591 LIGHT
-// SHADE, a single-width glyph of Lucida Console and of its monospaced stand-ins, unlike any
-// character an identification text would hold. UTF-8.
+// Shown, one for one, in place of each control character: U+2591 LIGHT SHADE, a single-width
+// glyph of Lucida Console and of its monospaced stand-ins, unlike any character an
+// identification text would hold. UTF-8.
 inline constexpr std::string_view kControlBytePlaceholder = "\u2591";
 
-// `field`'s bytes decoded for display (DecodeCodePageText) with every control byte shown as
-// kControlBytePlaceholder, so that a CR or LF inside a field cannot break its line and push
-// the later fields off their captions. UTF-8.
+// The one rule for control characters, after any decoding: every C0 control (U+0000 to
+// U+001F), DEL (U+007F) and C1 control (U+0080 to U+009F) in `utf8` is shown as
+// kControlBytePlaceholder, so that no text can break its line or send a terminal a command;
+// every byte that is not part of valid UTF-8 (a Linux name is bytes) is shown as U+FFFD.
+std::string DisplayText(std::string_view utf8);
+// The same, appended to `out`.
+void AppendDisplayText(std::string& out, std::string_view utf8);
+
+// `field`'s bytes decoded for display (DecodeCodePageText) under the rule of DisplayText: a CR
+// or LF inside a field cannot break its line and push the later fields off their captions,
+// and the codes the code page leaves unassigned, which decode to C1 controls, show alike.
+// UTF-8.
 std::string DisplayFieldText(std::string_view field);
+// The same, appended to `out`.
+void AppendDisplayFieldText(std::string& out, std::string_view field);
 
 // The report as the main window shows it: the five display texts, one per line, joined by
 // CR LF as FormatFirmwareInfo joins them. UTF-8.

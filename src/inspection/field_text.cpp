@@ -2,31 +2,37 @@
 
 #include <algorithm>
 
-namespace {
-
 std::string OutOfRangeText(std::int64_t offset, std::int32_t imageLength) {
     return "Offset " + std::to_string(offset) + " is outside the image, which holds " +
            std::to_string(imageLength) + " bytes.";
 }
 
-}  // namespace
-
 FieldOutOfRange::FieldOutOfRange(std::int64_t offset, std::int32_t imageLength)
     : std::out_of_range(OutOfRangeText(offset, imageLength)) {}
 
-void RequireFieldInside(std::int32_t first, std::int32_t last, std::int32_t imageLength) {
-    if (first > last) return;
-    if (first < 0) throw FieldOutOfRange(first, imageLength);
+std::optional<std::int64_t> FirstOffsetOutside(std::int32_t first, std::int32_t last,
+                                               std::int32_t imageLength) {
+    if (first > last) return std::nullopt;
+    if (first < 0) return first;
     // Offsets are visited in ascending order, so the first one outside is the image's length
     // itself, unless the window starts further out.
-    if (last >= imageLength) throw FieldOutOfRange(std::max(first, imageLength), imageLength);
+    if (last >= imageLength) return std::max(first, imageLength);
+    return std::nullopt;
+}
+
+void RequireFieldInside(std::int32_t first, std::int32_t last, std::int32_t imageLength) {
+    const std::optional<std::int64_t> outside = FirstOffsetOutside(first, last, imageLength);
+    if (outside) throw FieldOutOfRange(*outside, imageLength);
+}
+
+void AssignFieldText(std::string& text, const std::uint8_t* bytes, std::size_t count) {
+    text.assign(reinterpret_cast<const char*>(bytes), count);
+    for (char& c : text) c = (c == '\0' || c == '\xFF') ? ' ' : c;
 }
 
 std::string FieldText(const std::uint8_t* bytes, std::size_t count) {
     std::string text;
-    text.reserve(count);
-    for (std::size_t at = 0; at < count; ++at)
-        text += (bytes[at] == 0x00 || bytes[at] == 0xFF) ? ' ' : static_cast<char>(bytes[at]);
+    AssignFieldText(text, bytes, count);
     return text;
 }
 

@@ -13,6 +13,11 @@ public:
     // pipes, sockets and consoles are refused. When IsOpen() is false, Failure() holds the
     // platform's description of why.
     explicit ImageFile(const std::string& path);
+#ifndef _WIN32
+    // Opens `name` inside the folder open as the descriptor `folder`, as above: a folder's walk
+    // reads its images without resolving the folder's whole path again for each.
+    ImageFile(int folder, const char* name);
+#endif
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
     ~ImageFile();
@@ -33,6 +38,9 @@ private:
     static constexpr Handle kClosed = -1;
 
     void Refuse(std::string description);
+#ifndef _WIN32
+    void Open(int folder, const char* name);
+#endif
 
     Handle handle_ = kClosed;
     std::int32_t length_ = 0;

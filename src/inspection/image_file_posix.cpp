@@ -27,9 +27,13 @@ std::string Classify(int fd, std::int32_t& length) {
 
 }  // namespace
 
-ImageFile::ImageFile(const std::string& path) {
+ImageFile::ImageFile(const std::string& path) { Open(AT_FDCWD, path.c_str()); }
+
+ImageFile::ImageFile(int folder, const char* name) { Open(folder, name); }
+
+void ImageFile::Open(int folder, const char* name) {
     // O_NONBLOCK so that a FIFO without a writer cannot hang the open; it is refused below.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         failure_ = std::strerror(errno);
         return;

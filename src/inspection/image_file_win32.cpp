@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "common/long_path_win32.h"
+#include "common/utf8.h"
 #include "common/wide_text_win32.h"
 #include "inspection/image_file.h"
 #include "inspection/non_regular_file.h"
@@ -26,9 +28,11 @@ std::string Classify(HANDLE file, std::int32_t& length) {
 }  // namespace
 
 ImageFile::ImageFile(const std::string& path) {
-    // Others may go on reading the image while it is open here; nothing is created.
-    const HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // Others may go on reading the image while it is open here; nothing is created. The path
+    // may be WTF-8, for a name that holds an unpaired surrogate, and of any length.
+    const std::wstring wide = SystemPath(Wtf8ToUtf16<wchar_t>(path));
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         failure_ = SystemMessage(GetLastError());
         return;

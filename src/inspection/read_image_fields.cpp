@@ -4,7 +4,6 @@
 #include <array>
 
 #include "inspection/field_text.h"
-#include "inspection/image_file.h"
 
 namespace {
 
@@ -17,28 +16,35 @@ constexpr std::size_t kLongestWindow = [] {
 
 }  // namespace
 
-ImageFields ReadImageFields(const std::string& path) {
+ImageFields ReadImageFields(const std::string& path) { return ReadImageFields(ImageFile(path)); }
+
+ImageFields ReadImageFields(const ImageFile& file) {
     ImageFields fields;
-    const ImageFile file(path);
+    ReadImageFields(file, fields);
+    return fields;
+}
+
+void ReadImageFields(const ImageFile& file, ImageFields& fields) {
+    fields.length = 0;
+    fields.reached = 0;
+    fields.failure.clear();
+    for (const FirmwareField& field : FirmwareFieldTable) (fields.info.*field.text).clear();
     if (!file.IsOpen()) {
         fields.failure = file.Failure();
-        return fields;
+        return;
     }
     fields.length = file.Length();
     std::array<std::uint8_t, kLongestWindow> window;
     for (const FirmwareField& field : FirmwareFieldTable) {
         // The same rule as the whole-file inspection: the first window that runs past the
         // end stops it, with that window's out-of-range description.
-        try {
-            RequireFieldInside(field.first, field.last, file.Length());
-        } catch (const FieldOutOfRange& outOfRange) {
-            fields.failure = outOfRange.what();
-            return fields;
+        if (const auto outside = FirstOffsetOutside(field.first, field.last, file.Length())) {
+            fields.failure = OutOfRangeText(*outside, file.Length());
+            return;
         }
         const std::int32_t count = field.last - field.first + 1;
-        if (!file.ReadAt(field.first, window.data(), count, fields.failure)) return fields;
-        fields.info.*field.text = FieldText(window.data(), static_cast<std::size_t>(count));
+        if (!file.ReadAt(field.first, window.data(), count, fields.failure)) return;
+        AssignFieldText(fields.info.*field.text, window.data(), static_cast<std::size_t>(count));
         ++fields.reached;
     }
-    return fields;
 }

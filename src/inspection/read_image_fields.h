@@ -5,6 +5,7 @@
 #include <string>
 
 #include "inspection/firmware_field_table.h"
+#include "inspection/image_file.h"
 
 // What one image file yields when only its length and its five field windows are read.
 struct ImageFields {
@@ -23,3 +24,10 @@ struct ImageFields {
 // InspectFirmwareImage gives after reading the whole file. The file is opened read-only,
 // shared for reading, and closed before this returns.
 ImageFields ReadImageFields(const std::string& path);
+
+// The same for a file already opened (or refused) as an image; no exception is thrown for a
+// file that fails, so a walk of many files pays nothing extra for the short ones.
+ImageFields ReadImageFields(const ImageFile& file);
+// The same into `fields`, whose texts keep their room from the file read into it before: a
+// walk of many files allocates nothing for them.
+void ReadImageFields(const ImageFile& file, ImageFields& fields);

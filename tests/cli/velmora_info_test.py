@@ -4,11 +4,14 @@ person or a script would, and checks what it prints, where, and its exit status.
 
 Usage: velmora_info_test.py PROGRAM VERSION [--wine OBJDUMP]
 """
+import base64
 import json
 import os
 import pty
 import re
+import resource
 import select
+import shlex
 import shutil
 import subprocess
 import sys
@@ -29,6 +32,8 @@ FIELDS = [
     ("Userdb", 0xEFFA0, 0xEFFBA),
 ]
 KEYS = ["path", "length"] + [name for name, _, _ in FIELDS] + ["error"]
+# A path that is not valid UTF-8 gains its exact bytes, right after it.
+KEYS_WITH_BYTES = ["path", "path_bytes"] + KEYS[1:]
 USAGE = "usage: velmora-info [--json] [--] PATH..."
 
 
@@ -74,8 +79,17 @@ def expected_texts(image):
     return texts
 
 
-def without_controls(text):
-    return "".join("\ufffd" if ord(c) < 0x20 or 0x7F <= ord(c) < 0xA0 else c for c in text)
+PLACEHOLDER = "\u2591"
+
+
+def is_control(char):
+    """C0, DEL and C1: what a terminal may take as a command."""
+    return ord(char) < 0x20 or 0x7F <= ord(char) < 0xA0
+
+
+def on_screen(text):
+    """A text as the window and the text report show it: every control as the placeholder."""
+    return "".join(PLACEHOLDER if is_control(c) else c for c in text)
 
 
 def native(path):
@@ -149,11 +163,22 @@ class Fixtures(unittest.TestCase):
                 state[os.path.relpath(path, cls.root)] = (status.st_size, status.st_mtime_ns)
         return state
 
-    def run_program(self, *arguments):
-        command = (["wine", PROGRAM] if WINE else [PROGRAM]) + list(arguments)
+    @staticmethod
+    def command(*arguments):
+        return (["wine", PROGRAM] if WINE else [PROGRAM]) + list(arguments)
+
+    def run_program(self, *arguments, **options):
         # A read that blocks fails the test here instead of stalling it.
-        completed = subprocess.run(command, cwd=self.root, stdin=subprocess.DEVNULL,
-                                   capture_output=True, timeout=120)
+        completed = subprocess.run(self.command(*arguments), cwd=self.root,
+                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=120,
+                                   **options)
+        return Run(completed)
+
+    def run_in_shell(self, script, *arguments):
+        """`script` run by bash with the program's command line as "$@"."""
+        completed = subprocess.run(["bash", "-c", script, "bash"] + self.command(*arguments),
+                                   cwd=self.root, stdin=subprocess.DEVNULL,
+                                   capture_output=True, timeout=300)
         return Run(completed)
 
     def check_record(self, record, path, image):
@@ -203,8 +228,9 @@ class VelmoraInfo(Fixtures):
         run = self.run_program("--json", "awkward-low.bin", "awkward-high.bin")
         self.assertEqual(run.status, 0, run.err)
         for line in run.out.splitlines():
-            # One line per object: no raw line break or other control byte inside it.
-            self.assertFalse(any(ord(c) < 0x20 for c in line), line)
+            # One line per object, and nothing a terminal could take as a command: no raw C0
+            # control, DEL or C1 control inside it.
+            self.assertFalse(any(is_control(c) for c in line), line)
         seen = "".join(r[n] for r in run.records() for n, _, _ in FIELDS)
         for char in ['"', "\\", "\x01", "\x1f", "\x7f", "\u20ac", "\u0081", "\xa0", "\xfe"]:
             self.assertIn(char, seen)
@@ -223,7 +249,7 @@ class VelmoraInfo(Fixtures):
             texts = expected_texts(self.images.get(name, b""))
             self.assertEqual(len(lines) - 1, len(texts))
             for line, (field, text) in zip(lines[1:], texts.items()):
-                self.assertEqual(line, f"{field:<10} : {without_controls(text)}")
+                self.assertEqual(line, f"{field:<10} : {on_screen(text)}")
         self.assertEqual(run.err.splitlines()[0], "velmora-info: small.bin: Offset 589728 is "
                          "outside the image, which holds 100000 bytes.")
         self.assertTrue(run.err.splitlines()[1].startswith("velmora-info: missing.bin: "))
@@ -394,6 +420,26 @@ class VelmoraInfoWindows(Fixtures):
             shutil.rmtree(folder)
 
 
+    def test_the_long_path_forms_hold_no_wildcard(self):
+        # The test's folder as Wine's drive Z: shows it, in the `\\?\` and `\\.\` forms.
+        folder = "Z:" + self.root.replace("/", "\\")
+        extended, device = "\\\\?\\" + folder, "\\\\.\\" + folder
+        tree = sorted(self.tree, key=lambda p: p.encode())
+        cases = [
+            # A folder with a trailing backslash is walked.
+            (extended + "\\tree\\", [extended + "\\" + native(p) for p in tree]),
+            (extended + "\\tree", [extended + "\\" + native(p) for p in tree]),
+            (device + "\\full.bin", [device + "\\full.bin"]),
+            # A wildcard after the form is still one.
+            (extended + "\\tree\\?.bin", [extended + "\\tree\\Z.bin",
+                                           extended + "\\tree\\a.bin"]),
+        ]
+        for given, expected in cases:
+            with self.subTest(given):
+                run = self.run_program("--json", given)
+                self.assertEqual([r["path"] for r in run.records()], expected, run.err)
+                self.assertTrue(all(r["length"] for r in run.records()))
+
     def test_a_console_program_that_needs_only_system_dlls(self):
         headers = subprocess.run([OBJDUMP, "-p", PROGRAM], check=True,
                                  capture_output=True).stdout.decode()
@@ -427,8 +473,8 @@ class VelmoraInfoWindows(Fixtures):
         lines = [line.rstrip(" ") for line in screen.split("\n")]
         texts = expected_texts(sample_image(982971, counting_bytes(0x80)))
         self.assertIn(name, lines)
-        self.assertIn(f"Bootloader : {without_controls(texts['Bootloader'])}".rstrip(" "), lines)
-        self.assertIn(f"Userdb     : {without_controls(texts['Userdb'])}".rstrip(" "), lines)
+        self.assertIn(f"Bootloader : {on_screen(texts['Bootloader'])}".rstrip(" "), lines)
+        self.assertIn(f"Userdb     : {on_screen(texts['Userdb'])}".rstrip(" "), lines)
 
     def run_on_terminal(self, *arguments):
         """What the program draws on a terminal, without the console host's escape codes."""
@@ -451,6 +497,280 @@ class VelmoraInfoWindows(Fixtures):
             self.assertEqual(process.wait(timeout=60), 0)
         text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", drawn.decode("utf-8"))
         return text.replace("\r", "")
+
+
+class VelmoraInfoNames(Fixtures):
+    """Names that would command a terminal or are no UTF-8 at all: every record keeps its lines,
+    and JSON names every file exactly."""
+
+    @staticmethod
+    def terminal_names():
+        # Windows names cannot hold C0 controls; C1 controls and DEL they can.
+        c0 = [] if WINE else ["\x1b]0;title\x07.bin", "\x1b[31mred.bin", "one\nfake.bin"]
+        return c0 + ["c1-\x9b2J.bin", "del-\x7f.bin"]
+
+    def make_names(self, folder, names, short):
+        os.makedirs(os.path.join(self.root, folder))
+        for name in names:
+            image = sample_image(100000 if name == short else 982971)
+            with open(os.path.join(os.fsencode(self.root), os.fsencode(folder),
+                           os.fsencode(name)), "wb") as file:
+                file.write(image)
+        self.addCleanup(shutil.rmtree, os.path.join(self.root, folder))
+
+    def check_terminal_text(self, text, names, short):
+        """The text report and failure line as a terminal gets them: nothing but line breaks
+        among the controls, and one block of the expected lines per name."""
+        self.assertFalse(any(is_control(c) and c != "\n" for c in text), repr(text))
+        lines = text.split("\n")
+        for name in names:
+            self.assertIn(native("names/") + on_screen(name), lines)
+        self.assertIn(f"velmora-info: {native('names/')}{on_screen(short)}: Offset 589728 is "
+                      "outside the image, which holds 100000 bytes.", lines)
+        # No name makes a line of its own: every line is a path, a field or a failure.
+        for line in lines:
+            self.assertTrue(line == "" or line.startswith(native("names/")) or
+                            line.startswith("velmora-info: ") or
+                            re.match(r"^[A-Za-z_]+ +: ", line), repr(line))
+
+    def test_names_that_would_command_a_terminal(self):
+        names = self.terminal_names()
+        short = names[0]
+        self.make_names("names", names, short)
+        if WINE:
+            # Wine's console host draws with escape codes of its own: read through pipes.
+            run = self.run_program("names")
+            text = run.out + run.err
+        else:
+            completed = subprocess.run(
+                ["script", "-q", "-e", "-c", shlex.join([PROGRAM, "names"]), "/dev/null"],
+                cwd=self.root, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+            run = Run(completed)
+            text = run.out.replace("\r\n", "\n")
+        self.assertEqual(run.status, 1)
+        self.check_terminal_text(text, names, short)
+
+        run = self.run_program("--json", "names")
+        self.assertEqual(run.status, 1)
+        for line in run.out.splitlines():
+            self.assertFalse(any(is_control(c) for c in line), repr(line))
+        paths = [r["path"] for r in run.records()]
+        self.assertEqual(paths, sorted((native("names/") + n for n in names),
+                                       key=lambda p: p.encode()))
+
+    def test_an_option_that_would_command_a_terminal(self):
+        run = self.run_program("--\x1b]0;title\x07", "full.bin")
+        self.assertEqual(run.status, 2)
+        self.assertEqual(run.err, f"velmora-info: unknown option '--{PLACEHOLDER}]0;title"
+                         f"{PLACEHOLDER}'\n{USAGE}\n")
+
+    def test_names_that_are_not_utf8_keep_their_bytes(self):
+        if WINE:
+            self.skipTest("Linux names are bytes; the Windows program's unpaired surrogates "
+                          "are shown by its unit tests")
+        names = [b"\xe9.bin", b"\xff.bin", b"\xc3.bin"]
+        self.make_names("bytes", names, None)
+        run = self.run_program("--json", "bytes")
+        self.assertEqual(run.status, 0, run.err)
+        records = run.records()
+        self.assertEqual(len(records), 3)
+        found = []
+        for record in records:
+            self.assertEqual(list(record), KEYS_WITH_BYTES)
+            self.assertEqual(record["path"], "bytes/\ufffd.bin")
+            exact = base64.b64decode(record["path_bytes"], validate=True)
+            found.append(exact)
+            # The bytes name the file: it opens, and it is the image reported.
+            with open(os.path.join(os.fsencode(self.root), exact), "rb") as file:
+                texts = expected_texts(file.read())
+            self.assertEqual({n: record[n] for n in texts}, texts)
+        self.assertEqual(found, sorted(b"bytes/" + n for n in names))
+        # A valid UTF-8 path has no path_bytes.
+        self.assertEqual(list(self.run_program("--json", "full.bin").records()[0]), KEYS)
+        # The text report shows each byte that is no UTF-8 as U+FFFD.
+        self.assertEqual(self.run_program("bytes").out.count("bytes/\ufffd.bin\n"), 3)
+
+
+class VelmoraInfoOutput(Fixtures):
+    """Output that cannot be written is never taken for success."""
+
+    def test_a_failed_write_is_reported_once(self):
+        cases = [
+            ("full", 'exec "$@" >/dev/full', ["full.bin"]),
+            ("full_json", 'exec "$@" >/dev/full', ["--json", "full.bin", "exact.bin"]),
+            ("full_help", 'exec "$@" >/dev/full', ["--help"]),
+            ("closed", 'exec "$@" >&-', ["full.bin"]),
+            ("closed_version", 'exec "$@" >&-', ["--version"]),
+        ]
+        for what, script, arguments in cases:
+            with self.subTest(what):
+                run = self.run_in_shell(script, *arguments)
+                self.assertEqual(run.status, 3)
+                self.assertRegex(run.err, r"^velmora-info: write error: [^\n]+\n$")
+
+    def test_a_reader_that_goes_away_ends_the_run_quietly(self):
+        # Far more than a pipe holds, so the program is still writing when head leaves.
+        arguments = ["--json"] + ["exact.bin"] * 2000
+        run = self.run_in_shell('"$@" | head -1; echo "status ${PIPESTATUS[0]}" >&2', *arguments)
+        self.assertEqual(json.loads(run.out)["path"], "exact.bin")
+        status = int(re.fullmatch(r"status (\d+)\n", run.err).group(1))
+        self.assertNotEqual(status, 0)
+
+
+class VelmoraInfoDepth(Fixtures):
+    """Trees far deeper than the open-file limit, and past the system's longest path."""
+
+    # Wine takes time that grows with the square of the depth to find a folder, and the
+    # Windows walk holds no folder open while it goes deeper: there a tree whose paths are
+    # longer than MAX_PATH shows what matters.
+    @staticmethod
+    def depth():
+        return 400 if WINE else 2000
+
+    @staticmethod
+    def make_chain(folder_fd, depth, image_at):
+        """`depth` folders "d" one in another under `folder_fd`; an image in the folder at each
+        depth of `image_at`."""
+        fd = os.dup(folder_fd)
+        try:
+            for level in range(1, depth + 1):
+                os.mkdir("d", dir_fd=fd)
+                inner = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+                os.close(fd)
+                fd = inner
+                if level in image_at:
+                    image = os.open("x.bin", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)
+                    os.write(image, sample_image(982971))
+                    os.close(image)
+        finally:
+            os.close(fd)
+
+    @staticmethod
+    def remove_chain(path):
+        # Bottom up through descriptors: the paths are too long for rmtree's own.
+        def remove(fd):
+            for name in os.listdir(fd):
+                if name == "d":
+                    inner = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+                    remove(inner)
+                    os.close(inner)
+                    os.rmdir("d", dir_fd=fd)
+                else:
+                    os.unlink(name, dir_fd=fd)
+        limit = sys.getrecursionlimit()
+        sys.setrecursionlimit(10000)
+        try:
+            fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+            remove(fd)
+            os.close(fd)
+            os.rmdir(path)
+        finally:
+            sys.setrecursionlimit(limit)
+
+    def test_every_depth_is_walked_whatever_the_open_file_limit(self):
+        os.mkdir(os.path.join(self.root, "deep"))
+        self.addCleanup(self.remove_chain, os.path.join(self.root, "deep"))
+        root_fd = os.open(os.path.join(self.root, "deep"), os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            self.make_chain(root_fd, self.depth(), {1, 300, self.depth()})
+        finally:
+            os.close(root_fd)
+        low_limit = None if WINE else (lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (64, 64)))
+        run = self.run_program("--json", "deep", preexec_fn=low_limit)
+        self.assertEqual(run.status, 0, run.err[:500])
+        expected = [native("deep" + "/d" * level + "/x.bin") for level in (1, 300, self.depth())]
+        # "d" sorts before "x.bin": the deepest comes first.
+        self.assertEqual([r["path"] for r in run.records()], expected[::-1])
+        self.assertTrue(all(r["error"] is None for r in run.records()))
+
+    def test_a_folder_past_the_longest_path_is_reported(self):
+        if WINE:
+            self.skipTest("the system's longest path is Linux's")
+        os.mkdir(os.path.join(self.root, "deeper"))
+        self.addCleanup(self.remove_chain, os.path.join(self.root, "deeper"))
+        root_fd = os.open(os.path.join(self.root, "deeper"), os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            self.make_chain(root_fd, 2100, {2000, 2100})
+        finally:
+            os.close(root_fd)
+        run = self.run_program("--json", "deeper")
+        self.assertEqual(run.status, 1)
+        # Deepest first, as "d" sorts before "x.bin".
+        too_long, found = run.records()
+        self.assertEqual(found["path"], "deeper" + "/d" * 2000 + "/x.bin")
+        self.assertIsNone(found["error"])
+        # "deeper" and 2046 "/d" make 4098 bytes: the first path of PATH_MAX or more.
+        self.assertEqual(too_long["path"], "deeper" + "/d" * 2045)
+        self.assertEqual(too_long["error"], os.strerror(36))  # ENAMETOOLONG
+        self.assertEqual(run.err, f"velmora-info: {too_long['path']}: {too_long['error']}\n")
+
+
+class VelmoraInfoUnprivileged(Fixtures):
+    """What an ordinary user cannot read is reported, never skipped in silence."""
+
+    USER = 65534
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root, to run the program as another user with setpriv")
+        if shutil.which("setpriv") is None:
+            self.skipTest("setpriv (util-linux) is not installed")
+
+    def test_an_unenterable_folder_and_an_unreadable_image(self):
+        # A folder of its own in /tmp that the user can reach: the test's tree may lie under a
+        # folder only root can enter.
+        place = tempfile.mkdtemp(prefix="velmora-info-unprivileged-")
+        self.addCleanup(shutil.rmtree, place)
+        os.chmod(place, 0o755)
+        program = os.path.join(place, os.path.basename(PROGRAM))
+        shutil.copy(PROGRAM, program)
+        tree = os.path.join(place, "p")
+        for folder, name, mode in [("x", "b.bin", 0o644), ("", "secret.bin", 0o000),
+                                   ("", "open.bin", 0o644)]:
+            os.makedirs(os.path.join(tree, folder), exist_ok=True)
+            path = os.path.join(tree, folder, name)
+            with open(path, "wb") as file:
+                file.write(sample_image(982971))
+            os.chmod(path, mode)
+        # Listable but not enterable: read without search permission.
+        os.chmod(os.path.join(tree, "x"), 0o644)
+        os.chmod(tree, 0o755)
+
+        home = os.path.join(place, "home")
+        os.mkdir(home)
+        os.chown(home, self.USER, self.USER)
+        environment = dict(os.environ, HOME=home)
+        command = [program]
+        if WINE:
+            # Wine runs only in a prefix of the user's own.
+            environment["WINEPREFIX"] = os.path.join(home, "wineprefix")
+            command = ["wine", program]
+        completed = subprocess.run(
+            ["setpriv", f"--reuid={self.USER}", f"--regid={self.USER}", "--clear-groups"] +
+            command + ["--json", native("p")],
+            cwd=place, env=environment, stdin=subprocess.DEVNULL, capture_output=True,
+            timeout=300)
+        if WINE:
+            subprocess.run(["setpriv", f"--reuid={self.USER}", f"--regid={self.USER}",
+                            "--clear-groups", "wineserver", "-k"], env=environment, check=False)
+            subprocess.run(["setpriv", f"--reuid={self.USER}", f"--regid={self.USER}",
+                            "--clear-groups", "wineserver", "-w"], env=environment, check=False)
+        run = Run(completed)
+        self.assertEqual(run.status, 1, run.err)
+        records = {r["path"]: r for r in run.records()}
+        # Linux lists the folder and fails on its image; Wine, which must look into every
+        # entry to list a folder, fails on the folder.
+        unreadable = ["p/secret.bin", "p/x" if WINE else "p/x/b.bin"]
+        self.assertEqual(list(records), [native(p) for p in ["p/open.bin"] + unreadable])
+        self.assertIsNone(records[native("p/open.bin")]["error"])
+        for path in unreadable:
+            with self.subTest(path):
+                error = records[native(path)]["error"]
+                self.assertTrue(error)
+                self.assertIn(f"velmora-info: {native(path)}: {error}", run.err.splitlines())
+        # Wine says on its first start that it made the prefix.
+        failures = [line for line in run.err.splitlines() if line.startswith("velmora-info:")]
+        self.assertEqual(len(failures), 2, run.err)
 
 
 if __name__ == "__main__":
