@@ -130,6 +130,11 @@ def check_main_at_start(main):
 
 
 def check_drop(main, xdnd_drop, image, renamed):
+    # A first start puts the window's top-left at the centre of the suite's 1024x768 screen.
+    # On a busy machine the window manager may not have mapped it there yet: wait, so the
+    # drop lands on the window and not on the screen's corner.
+    placed = wait_for(lambda: extents(main)[:2] == (512, 384))
+    check(placed, f"main window at {extents(main)[:2]}, not at the screen's centre")
     left, top, width, height = extents(main)
     result = subprocess.run([xdnd_drop, str(left + width // 2), str(top + height - 30),
                              "file://" + image], capture_output=True, text=True, timeout=30)
