@@ -2,9 +2,9 @@
 # tree: the Windows version record's header and the manifest, and both manual pages.
 
 # The version record and the manifest take four numbers; a version without a fourth has 0.
-set(VELMORA_VERSION_BUILD ${PROJECT_VERSION_TWEAK})
-if(VELMORA_VERSION_BUILD STREQUAL "")
-    set(VELMORA_VERSION_BUILD 0)
+set(VELMORA_VERSION_BUILD 0)
+if(NOT "${PROJECT_VERSION_TWEAK}" STREQUAL "")
+    set(VELMORA_VERSION_BUILD ${PROJECT_VERSION_TWEAK})
 endif()
 set(VELMORA_VERSION_QUAD
     ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${VELMORA_VERSION_BUILD})
