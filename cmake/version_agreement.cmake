@@ -3,6 +3,10 @@
 # entry of the changelog, and the version the committed pictures were drawn for (the About
 # art's title line names it). The newest entry's date is the release's, VELMORA_RELEASE_DATE.
 
+# Both are read here, so a change to either configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_SOURCE_DIR}/resources/assets-version)
+
 file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog.in changelog)
 list(GET changelog 0 newest_entry)
 if(NOT newest_entry MATCHES "^velmora \\(${PROJECT_VERSION}\\) ")
