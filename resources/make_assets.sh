@@ -7,6 +7,7 @@
 #   icon/300NN.ico-image         the same ten images, one file per resource id
 #   icon/group.bin               RT_GROUP_ICON directory for them
 #   hand.cur                     link cursor, three images
+#   assets-version               the version the title lines name
 #
 # The outputs are committed, so building Velmora needs none of the tools
 # used here: ImageMagick 6, icoutils and python3 (standard library only).
@@ -27,7 +28,11 @@ FONTS=/usr/share/fonts/truetype/dejavu
 BOLD=$FONTS/DejaVuSans-Bold.ttf
 MONO=$FONTS/DejaVuSansMono.ttf
 
-TITLE='STARSAT 4200 / 4000  ·  Velmora 1.0.0'
+# The title lines name the version that project() in the top CMakeLists.txt gives; the
+# configure checks assets-version against it, so pictures of an older version do not ship.
+VERSION=$(sed -n 's/^project(Velmora VERSION \([0-9.]*\) .*/\1/p' "$HERE/../CMakeLists.txt")
+NAME="Velmora $VERSION"
+TITLE="STARSAT 4200 / 4000  ·  $NAME"
 
 # Colours shared by the window chrome and the icon.
 BORDER='#0e2a44'
@@ -218,7 +223,7 @@ build_windows() {
   step "window backgrounds"
   MVG_VARS=()
   render_window "$HERE/main.bmp" 254 "$TITLE" main.mvg
-  MVG_VARS=("NAME_END=$((90 + $(text_width "$BOLD" 13 'Velmora 1.0.0')))")
+  MVG_VARS=("NAME=$NAME" "NAME_END=$((90 + $(text_width "$BOLD" 13 "$NAME")))")
   render_window "$HERE/about.bmp" 166 "$TITLE {About}" about.mvg \
     "$WORK/i48.png" -geometry +26+62 -composite
 }
@@ -267,12 +272,15 @@ main() {
     '') ;;
     *) die "usage: $0 [--preview DIR]" ;;
   esac
+  [[ $VERSION =~ ^[0-9]+(\.[0-9]+){0,3}$ ]] ||
+    die "no version in project() of $HERE/../CMakeLists.txt"
   check_tools
   WORK=$(mktemp -d)
   trap 'rm -rf "$WORK"' EXIT
   build_icon          # first: the windows show the icon in their header
   build_windows
   build_cursor
+  printf '%s\n' "$VERSION" >"$HERE/assets-version"
   [[ -z $PREVIEW ]] || write_preview "$PREVIEW"
   step "done"
 }

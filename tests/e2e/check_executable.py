@@ -30,8 +30,19 @@ def raw(exe, kind, name):
     return run("wrestool", "-x", "--raw", f"--type={kind}", f"--name={name}", exe)
 
 
-def main(exe, objdump, config="Release"):
+def version_record(version):
+    """The four numbers, the text form and the product name the version record and the
+    manifest carry for a project version: 1.0.0 gives 1.0.0.0, "1.00" and "Velmora 1.0.0";
+    a patch release adds its number to the text ("1.02.3")."""
+    numbers = [int(part) for part in version.split(".")] + [0]
+    major, minor, patch, build = numbers[:4]
+    text = f"{major}.{minor:02}" + (f".{patch}" if patch else "")
+    return (major, minor, patch, build), text, f"Velmora {version}"
+
+
+def main(exe, objdump, config, version):
     failures = []
+    (major, minor, patch, build), version_text, product_name = version_record(version)
 
     def expect(condition, what):
         if not condition:
@@ -78,14 +89,16 @@ def main(exe, objdump, config="Release"):
     expect(fixed > 0, "no fixed version record")
     if fixed > 0:
         ms, ls, pms, pls = struct.unpack_from("<IIII", version, fixed + 8)
-        expect((ms, ls, pms, pls) == (0x10000, 0, 0x10000, 0), "versions are not 1.0.0.0")
+        numbers = (major << 16 | minor, patch << 16 | build)
+        expect((ms, ls) == numbers and (pms, pls) == numbers,
+               f"versions are not {major}.{minor}.{patch}.{build}")
         file_os, file_type = struct.unpack_from("<II", version, fixed + 32)
         expect(file_os == 0x4 and file_type == 0x1, "not a 32-bit Windows application")
     text = version.decode("utf-16-le", errors="replace")
     expect("040904B0" in text, "no 0409/1200 string table")
     for key, value in [("FileDescription", "Get firmware informations for STARSAT 4200"),
-                       ("ProductName", "Velmora 1.0.0"), ("FileVersion", "1.00"),
-                       ("ProductVersion", "1.00"), ("InternalName", "Velmora"),
+                       ("ProductName", product_name), ("FileVersion", version_text),
+                       ("ProductVersion", version_text), ("InternalName", "Velmora"),
                        ("OriginalFilename", "Velmora.exe")]:
         expect(re.search(re.escape(key) + r"\x00+" + re.escape(value) + r"\x00", text),
                f"version string {key} is not {value!r}")
@@ -94,6 +107,9 @@ def main(exe, objdump, config="Release"):
     expect(re.search(r'name="Microsoft\.Windows\.Common-Controls"[^>]*version="6\.0\.0\.0"', manifest)
            and 'publicKeyToken="6595b64144ccf1df"' in manifest,
            "manifest lacks the Common Controls 6 dependency")
+    identity = re.search(r'<assemblyIdentity version="([^"]+)"[^>]*name="Velmora\.Velmora"', manifest)
+    expect(identity and identity[1] == f"{major}.{minor}.{patch}.{build}",
+           f"the manifest's own version is {identity and identity[1]!r}")
 
     imports = {m.lower() for m in re.findall(r"DLL Name: (\S+)", run(objdump, "-p", exe).decode())}
     expect(imports and imports <= SYSTEM_DLLS, f"imports {sorted(imports - SYSTEM_DLLS)}")
@@ -111,4 +127,6 @@ def main(exe, objdump, config="Release"):
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:4]))
+    # The text forms that version 1.0.0 must keep, whatever the rule above becomes.
+    assert version_record("1.0.0") == ((1, 0, 0, 0), "1.00", "Velmora 1.0.0")
+    sys.exit(main(*sys.argv[1:5]))

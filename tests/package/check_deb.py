@@ -62,6 +62,26 @@ def png_size(path):
     return struct.unpack(">II", header[16:24])
 
 
+def check_copyright(path, licence):
+    """The copyright file in Debian's machine-readable form: one paragraph for every file,
+    under the MIT licence, whose text is LICENSE's, line for line."""
+    text = path.read_text()
+    paragraphs = text.split("\n\n")
+    failures = []
+    if not paragraphs[0].startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"):
+        failures.append(f"the copyright file has no Format line: {paragraphs[0]!r}")
+    files = next((p for p in paragraphs if p.startswith("Files: *\n")), "")
+    body = re.search(r"^License: MIT\n((?: .*\n?)+)", files, re.M)
+    if not body:
+        return failures + [f"the copyright file has no MIT licence for Files: *: {text!r}"]
+    stated = [line[1:] if line != " ." else "" for line in body[1].splitlines()]
+    wanted = licence.read_text().split("\n\n", 2)[2].strip("\n").splitlines()
+    if stated != wanted:
+        failures.append("the copyright file's licence text is not LICENSE's")
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("deb", type=Path)
@@ -79,7 +99,8 @@ def main():
     icon_sizes = sorted(p.name for p in (args.source / "resources/hicolor").iterdir())
     expect(icon_sizes, "no icon sizes found in resources/hicolor")
     wanted = {"./usr/share/applications/velmora.desktop", "./usr/share/doc/velmora/copyright",
-              "./usr/share/doc/velmora/changelog.gz"}
+              "./usr/share/doc/velmora/changelog.gz",
+              "./usr/share/metainfo/org.example.velmora.metainfo.xml"}
     wanted |= {f"./usr/bin/{program}" for program in programs}
     wanted |= {f"./usr/share/man/man1/{program}.1.gz" for program in programs}
     wanted |= {f"./usr/share/icons/hicolor/{size}/apps/velmora.png" for size in icon_sizes}
@@ -168,6 +189,18 @@ def main():
         newest = changelog.decode().splitlines()[0]
         expect(newest.startswith(f"velmora ({args.version}) "),
                f"the changelog's newest entry is {newest!r}")
+        maintainer = fields.get("Maintainer")
+        expect(f" -- {maintainer}  " in changelog.decode(),
+               f"the changelog is not signed by the Maintainer, {maintainer!r}")
+        failures += check_copyright(root / "usr/share/doc/velmora/copyright",
+                                    args.source / "LICENSE")
+
+        # Every manual page names the version it documents.
+        for program in programs:
+            page = root / f"usr/share/man/man1/{program}.1.gz"
+            heading = gzip.decompress(page.read_bytes()).decode().splitlines()[0]
+            expect(f'"Velmora {args.version}"' in heading,
+                   f"{program}.1 does not name Velmora {args.version}: {heading!r}")
 
         # The unpacked desktop program through a session: both windows shown and closed. It
         # keeps its settings in a home of its own, so this machine's user keeps theirs, and

@@ -49,7 +49,7 @@ def main():
     top = f"Velmora-{args.version}-win32"
     expect(args.zip.name == f"{top}.zip", f"the zip is named {args.zip.name}")
     programs = ["Velmora.exe", "velmora-info.exe"]
-    wanted = {f"{top}/{name}" for name in programs + ["README.txt"]}
+    wanted = {f"{top}/{name}" for name in programs + ["README.txt", "LICENSE.txt"]}
     with zipfile.ZipFile(args.zip) as archive:
         expect(archive.testzip() is None, "the zip is damaged")
         names = {info.filename for info in archive.infolist() if not info.is_dir()}
@@ -65,6 +65,7 @@ def main():
             archive.extractall(folder)
             unpacked = folder / top
             failures += check_readme(unpacked / "README.txt")
+            failures += check_licence(unpacked / "LICENSE.txt", args.source / "LICENSE")
             for program in programs:
                 exe = unpacked / program
                 if exe.is_file():
@@ -95,6 +96,15 @@ def check_readme(readme):
         if needed not in text:
             failures.append(f"README.txt does not say {needed!r}")
     return failures
+
+
+def check_licence(licence, source):
+    """LICENSE.txt is the repository's LICENSE, with the line ends Notepad needs."""
+    if not licence.is_file():
+        return []
+    if licence.read_bytes() != source.read_bytes().replace(b"\n", b"\r\n"):
+        return ["LICENSE.txt is not LICENSE with CR LF line ends"]
+    return []
 
 
 def run_under_wine(args, unpacked):
