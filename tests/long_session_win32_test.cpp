@@ -15,7 +15,7 @@
 #include "ui/application.h"
 #include "ui/main_form.h"
 #include "utf8_path.h"
-#include "window/api_win32.h"
+#include "window/window_api_win32.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "ui/about_window.h"
 #include "ui/file_picker_qt.h"
 #include "ui/main_window.h"
-#include "window/api_qt.h"
+#include "window/window_api_qt.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/api_win32.h"
+#include "window/window_api_win32.h"
 
 #include <windowsx.h>
 

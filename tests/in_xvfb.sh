@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs COMMAND on an X screen of its own, 1024 x 768 at 24 bits, the screen every window test
+# is written for. The server picks a free display itself (-displayfd), so tests started in
+# parallel never race for one as `xvfb-run -a` can.
+# Usage: in_xvfb.sh COMMAND [ARGUMENT...]
+set -euo pipefail
+
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" </dev/null \
+    >/dev/null 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$display_file"' EXIT
+for _ in $(seq 200); do
+    [[ -s $display_file ]] && break
+    kill -0 "$server" 2>/dev/null || { echo "in_xvfb.sh: Xvfb did not start" >&2; exit 1; }
+    sleep 0.05
+done
+[[ -s $display_file ]] || { echo "in_xvfb.sh: Xvfb gave no display" >&2; exit 1; }
+export DISPLAY=:$(<"$display_file")
+"$@"
