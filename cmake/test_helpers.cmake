@@ -15,14 +15,4 @@ if(CMAKE_CROSSCOMPILING AND BUILD_TESTING)
     set(VELMORA_WINE ${VELMORA_WINE_IN_PREFIX} ${VELMORA_WINEPREFIX} wine)
     # The tests' own language, whatever the machine's: texts they compare are English.
     set(VELMORA_WINE_TEST_ENVIRONMENT "LANG=en_US.UTF-8")
-
-    # The shared prefix's session: one X screen and one persistent wineserver for every test
-    # that requires the fixture velmora_wine, however many run at once.
-    add_test(NAME velmora_wine_session_start
-             COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/session.sh start ${VELMORA_WINEPREFIX})
-    add_test(NAME velmora_wine_session_stop
-             COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/session.sh stop ${VELMORA_WINEPREFIX})
-    set_tests_properties(velmora_wine_session_start PROPERTIES FIXTURES_SETUP velmora_wine
-                                                               TIMEOUT 300)
-    set_tests_properties(velmora_wine_session_stop PROPERTIES FIXTURES_CLEANUP velmora_wine)
 endif()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A Wine session shared by the tests of one prefix, so they can run in parallel: one X screen
 # and one persistent wineserver for all of them (a start then costs about 2 s, not the 12 s
-# of a first one, and the prefix is made once, not by racing starts).
-#   session.sh start PREFIX   makes the prefix, starts the screen and the server
-#   session.sh stop PREFIX    ends both
+# of a first one, and the prefix is made once, not by racing starts), with Wine's desktop held
+# up between the tests by HOLDER (hold_desktop_win32.cpp).
+#   session.sh start PREFIX HOLDER   makes the prefix, starts the screen, server and holder
+#   session.sh stop PREFIX           ends them
 # scripts/wine-in-prefix sends every run in PREFIX to the session's screen.
 set -euo pipefail
 action=$1
@@ -36,6 +37,7 @@ start)
     # The server first, so that it is the persistent one; then the prefix, made or updated.
     "$wine_in_prefix" "$prefix" wineserver -p </dev/null >/dev/null 2>&1
     "$wine_in_prefix" "$prefix" wine wineboot --init </dev/null >/dev/null 2>&1
+    setsid "$wine_in_prefix" "$prefix" wine "$3" </dev/null >/dev/null 2>&1 &
     ;;
 stop)
     stop
