@@ -12,13 +12,15 @@ import os
 import shutil
 import statistics
 import subprocess
+import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from firmware_fields import FIELDS  # noqa: E402
+
 IMAGES = 500
 IMAGE_BYTES = 1 << 20
-FIELDS = [(0x20, 0x39), (0x10020, 0x10039), (0x8FFA0, 0x8FFB9), (0xC0020, 0xC003A),
-          (0xEFFA0, 0xEFFBA)]
 
 
 def make_images(folder):
@@ -26,7 +28,7 @@ def make_images(folder):
     for index in range(IMAGES):
         # Distinct bytes per file, so no two files share pages in the cache.
         image = bytearray(os.urandom(IMAGE_BYTES))
-        for row, (first, last) in enumerate(FIELDS):
+        for row, (_, first, last) in enumerate(FIELDS):
             text = f"IMAGE {index:03} ROW {row}".encode()
             image[first:last + 1] = text.ljust(last - first + 1, b"\0")
         path = os.path.join(folder, f"image-{index:03}.bin")

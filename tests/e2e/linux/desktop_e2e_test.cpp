@@ -14,6 +14,7 @@
 
 #include "child_process.h"
 #include "desktop_session.h"
+#include "main_form_points.h"
 #include "temp_folder.h"
 #include "x_display.h"
 
@@ -23,10 +24,15 @@ using namespace std::chrono_literals;
 
 constexpr int kLeft = 1, kMiddle = 2, kRight = 3;
 
+ScreenPoint OnArea(int area) {
+    const ClientPixel centre = AreaCentrePixel(area);
+    return {centre.x, centre.y};
+}
+
 // Offsets in the windows' own pixels: the close marks of both windows, Open of the main window,
 // and a point on the drag surface of both windows, away from their commands.
-constexpr ScreenPoint kCloseMark{416, 14};
-constexpr ScreenPoint kOpen{376, 64};
+const ScreenPoint kCloseMark = OnArea(main_form::kCloseArea);
+const ScreenPoint kOpen = OnArea(main_form::kOpenArea);
 constexpr ScreenPoint kOnDragSurface{200, 120};
 
 bool IsMain(const ShownWindow& w) {
