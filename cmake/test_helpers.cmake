@@ -12,7 +12,7 @@ if(CMAKE_CROSSCOMPILING AND BUILD_TESTING)
     # The prefix the unit tests share; the end-to-end and package checks make their own.
     set(VELMORA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
     # What a Windows program of this tree is run with: wine in the shared prefix.
-    set(VELMORA_WINE ${VELMORA_WINE_IN_PREFIX} ${VELMORA_WINEPREFIX} wine)
+    set(VELMORA_WINE ${PROJECT_SOURCE_DIR}/tests/wine/run.sh ${VELMORA_WINEPREFIX})
     # The tests' own language, whatever the machine's: texts they compare are English.
     set(VELMORA_WINE_TEST_ENVIRONMENT "LANG=en_US.UTF-8")
 endif()
