@@ -18,7 +18,7 @@
 #include "settings/ini_settings_store_qt.h"
 #include "ui/file_picker_qt.h"
 #include "ui/main_window.h"
-#include "window/api_qt.h"
+#include "window/window_api_qt.h"
 
 namespace {
 

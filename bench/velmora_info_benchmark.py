@@ -24,13 +24,16 @@ import os
 import shutil
 import statistics
 import subprocess
+import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from firmware_fields import FIELDS as NAMED_FIELDS, WHOLE_IMAGE_LENGTH  # noqa: E402
+
 IMAGE_BYTES = 1 << 20
-COMPLETE_BYTES = 982971
-FIELDS = [(0x20, 0x39), (0x10020, 0x10039), (0x8FFA0, 0x8FFB9), (0xC0020, 0xC003A),
-          (0xEFFA0, 0xEFFBA)]
+COMPLETE_BYTES = WHOLE_IMAGE_LENGTH
+FIELDS = [(first, last) for _, first, last in NAMED_FIELDS]
 
 
 def window_texts(index):

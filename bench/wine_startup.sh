@@ -24,8 +24,7 @@ if [ "${1:-}" != --inside-x ]; then
 fi
 shift
 
-export WINEPREFIX=$root/build/linux/bench/wineprefix
-export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+source "$root/scripts/wine-in-prefix" "$root/build/linux/bench/wineprefix"
 # The prefix's server stays up for every start and goes when the benchmark ends.
 mkdir -p "$WINEPREFIX"
 trap 'wineserver -k 2>/dev/null || true' EXIT

@@ -6,11 +6,11 @@ libFuzzer starts from them and mutates. Run this again after changing an input l
 """
 import pathlib
 import struct
+import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
-FIELDS = [("Bootloader", 0x20, 0x39), ("Maincode", 0x10020, 0x10039),
-          ("CAS_data", 0x8FFA0, 0x8FFB9), ("Defaultdb", 0xC0020, 0xC003A),
-          ("Userdb", 0xEFFA0, 0xEFFBA)]
+sys.path.insert(0, str(HERE.parent / "tests"))
+from firmware_fields import FIELDS  # noqa: E402
 
 
 def int32(*values):

@@ -90,7 +90,7 @@ struct ChangeCase {
 
 void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.what; }
 
-constexpr Contents kWhole{982971, '1'};
+constexpr Contents kWhole{kWholeImageLength, '1'};
 constexpr Contents kShort{100000, '1'};
 
 std::vector<ChangeCase> Cases() {
@@ -98,14 +98,17 @@ std::vector<ChangeCase> Cases() {
         {"deleted", kWhole, When::AfterTheChoice, Delete(), std::nullopt},
         {"emptied", kWhole, When::AfterTheChoice, TruncateTo(0), std::nullopt},
         {"truncated", kWhole, When::AfterTheChoice, TruncateTo(100000), Contents{100000, '1'}},
-        {"grown", kShort, When::AfterTheChoice, Rewrite({982971, '2'}), Contents{982971, '2'}},
-        {"rewritten", kWhole, When::AfterTheChoice, Rewrite({982971, '2'}), Contents{982971, '2'}},
+        {"grown", kShort, When::AfterTheChoice, Rewrite({kWholeImageLength, '2'}),
+         Contents{kWholeImageLength, '2'}},
+        {"rewritten", kWhole, When::AfterTheChoice, Rewrite({kWholeImageLength, '2'}),
+         Contents{kWholeImageLength, '2'}},
         {"replaced_by_folder", kWhole, When::AfterTheChoice, ReplaceWithFolder(), std::nullopt},
         // Once read, the bytes in memory are the image, whatever happens to the file.
         {"deleted_while_open", kWhole, When::WhileOpen, Delete(), kWhole},
         {"emptied_while_open", kWhole, When::WhileOpen, TruncateTo(0), kWhole},
-        {"grown_while_open", kShort, When::WhileOpen, Rewrite({982971, '2'}), kShort},
-        {"rewritten_while_open", kWhole, When::WhileOpen, Rewrite({982971, '2'}), kWhole},
+        {"grown_while_open", kShort, When::WhileOpen, Rewrite({kWholeImageLength, '2'}), kShort},
+        {"rewritten_while_open", kWhole, When::WhileOpen, Rewrite({kWholeImageLength, '2'}),
+         kWhole},
     };
 }
 
@@ -119,7 +122,7 @@ TEST_P(ChangingImage, ReportsWhatWasReadOrShowsOneErrorBox) {
     if (c.when == When::AfterTheChoice) c.change(path);
     if (c.when == When::WhileOpen) host.onPendingEvents = [&] { c.change(path); };
 
-    const FirmwareInfo info = InspectFirmwareImage(Utf8(path), host);
+    const FirmwareInfo info = InspectFirmwareImage(Utf8FromPath(path), host);
 
     if (!c.read) {
         EXPECT_EQ(info, FirmwareInfo{});

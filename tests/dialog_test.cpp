@@ -6,7 +6,6 @@
 #include "ui/dialog.h"
 #include "ui/file_filter.h"
 #include "ui/main_form.h"
-#include "utf8_path.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include "common/folder_path.h"
 #include "temp_folder.h"
-#include "utf8_path.h"
 
 namespace {
 
@@ -14,10 +13,10 @@ TEST(IsFolder, OnlyAnExistingFolderIsOne) {
     std::filesystem::create_directory(inner);
     const auto image = folder.Write("image.Bin", {1});
 
-    EXPECT_TRUE(IsFolder(Utf8(folder.Path())));
-    EXPECT_TRUE(IsFolder(Utf8(inner)));
-    EXPECT_FALSE(IsFolder(Utf8(image)));
-    EXPECT_FALSE(IsFolder(Utf8(inner / "gone")));
+    EXPECT_TRUE(IsFolder(Utf8FromPath(folder.Path())));
+    EXPECT_TRUE(IsFolder(Utf8FromPath(inner)));
+    EXPECT_FALSE(IsFolder(Utf8FromPath(image)));
+    EXPECT_FALSE(IsFolder(Utf8FromPath(inner / "gone")));
     EXPECT_FALSE(IsFolder(""));
 }
 

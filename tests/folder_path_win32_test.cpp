@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "common/folder_path.h"
-#include "utf8_path.h"
+#include "temp_folder.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ std::vector<std::uint32_t> EventsSince(int watcher) {
 // nothing here; the kernel's own account of how the file was opened and closed does.
 TEST(ImageOpenedReadOnly, TheKernelSeesOneOpenAndOneCloseWithoutWrite) {
     TempFolder folder;
-    const auto path = folder.Write("image.Bin", SampleImage(982971));
+    const auto path = folder.Write("image.Bin", SampleImage(kWholeImageLength));
     const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watcher, 0);
     ASSERT_GE(
@@ -40,7 +40,7 @@ TEST(ImageOpenedReadOnly, TheKernelSeesOneOpenAndOneCloseWithoutWrite) {
         0);
     RecordingHost host;
 
-    InspectFirmwareImage(Utf8(path), host);
+    InspectFirmwareImage(Utf8FromPath(path), host);
     const std::vector<std::uint32_t> events = EventsSince(watcher);
     close(watcher);
 

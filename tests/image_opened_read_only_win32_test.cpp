@@ -13,13 +13,13 @@ namespace {
 // attribute would prove less: Wine running as root does not enforce it.)
 TEST(ImageOpenedReadOnly, ReadsAnImageThatAnotherProgramKeepsFromWriters) {
     TempFolder folder;
-    const auto path = folder.Write("image.Bin", SampleImage(982971));
+    const auto path = folder.Write("image.Bin", SampleImage(kWholeImageLength));
     const HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     RecordingHost host;
 
-    const FirmwareInfo info = InspectFirmwareImage(Utf8(path), host);
+    const FirmwareInfo info = InspectFirmwareImage(Utf8FromPath(path), host);
     CloseHandle(other);
 
     EXPECT_TRUE(host.errors.empty()) << host.errors.front();

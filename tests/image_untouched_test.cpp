@@ -39,20 +39,21 @@ TEST_P(ImageUntouched, KeepsItsBytesAndModificationTime) {
     const std::vector<char> before = BytesOf(path);
     RecordingHost host;
     RecordingHost nestedHost;
-    if (c.nested) host.onPendingEvents = [&] { InspectFirmwareImage(Utf8(path), nestedHost); };
+    if (c.nested)
+        host.onPendingEvents = [&] { InspectFirmwareImage(Utf8FromPath(path), nestedHost); };
 
-    InspectFirmwareImage(Utf8(path), host);
+    InspectFirmwareImage(Utf8FromPath(path), host);
 
     EXPECT_EQ(std::filesystem::last_write_time(path), stamped);
     EXPECT_EQ(std::filesystem::file_size(path), c.length);
     EXPECT_TRUE(BytesOf(path) == before) << "the image's bytes changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ImageUntouched,
-                         testing::Values(UntouchedCase{"whole", 982971, false},
-                                         UntouchedCase{"short", 100000, false},
-                                         UntouchedCase{"one_byte", 1, false},
-                                         UntouchedCase{"read_twice_at_once", 982971, true}),
-                         [](const auto& p) { return std::string(p.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImageUntouched,
+    testing::Values(UntouchedCase{"whole", kWholeImageLength, false},
+                    UntouchedCase{"short", 100000, false}, UntouchedCase{"one_byte", 1, false},
+                    UntouchedCase{"read_twice_at_once", kWholeImageLength, true}),
+    [](const auto& p) { return std::string(p.param.what); });
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST_P(ImageLength, FillsTheRowsThatFitAndReportsTheFirstThatDoesNot) {
     const auto path = folder.Write("image.Bin", SampleImage(c.length));
     RecordingHost host;
 
-    const FirmwareInfo info = InspectFirmwareImage(Utf8(path), host);
+    const FirmwareInfo info = InspectFirmwareImage(Utf8FromPath(path), host);
 
     for (int row = 0; row < 5; ++row) {
         const FirmwareField& field = FirmwareFieldTable[static_cast<std::size_t>(row)];
@@ -41,7 +41,7 @@ TEST_P(ImageLength, FillsTheRowsThatFitAndReportsTheFirstThatDoesNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageLength,
-                         testing::Values(LengthCase{"exactly_fits", 982971, 5, false},
+                         testing::Values(LengthCase{"exactly_fits", kWholeImageLength, 5, false},
                                          LengthCase{"one_byte_short", 982970, 4, true},
                                          LengthCase{"small", 100000, 2, true},
                                          LengthCase{"large", 2000000, 5, false},
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImageLength,
 TEST(InspectFirmwareImage, FailsOnRowFiveAtItsLastOffset) {
     TempFolder folder;
     RecordingHost host;
-    InspectFirmwareImage(Utf8(folder.Write("short.Bin", SampleImage(982970))), host);
+    InspectFirmwareImage(Utf8FromPath(folder.Write("short.Bin", SampleImage(982970))), host);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0], "Offset 982970 is outside the image, which holds 982970 bytes.");
 }
@@ -73,7 +73,7 @@ TEST_P(UnreadablePath, GivesOneErrorBoxAndAnEmptyRecord) {
     }
     RecordingHost host;
 
-    const FirmwareInfo info = InspectFirmwareImage(Utf8(path), host);
+    const FirmwareInfo info = InspectFirmwareImage(Utf8FromPath(path), host);
 
     EXPECT_EQ(info, FirmwareInfo{});
     ASSERT_EQ(host.errors.size(), 1u);
@@ -96,7 +96,7 @@ TEST(InspectFirmwareImage, ImageCanBeMovedAtOnceAfterARangeFailure) {
     TempFolder folder;
     const auto path = folder.Write("short.Bin", SampleImage(100000));
     RecordingHost host;
-    InspectFirmwareImage(Utf8(path), host);
+    InspectFirmwareImage(Utf8FromPath(path), host);
     ASSERT_EQ(host.errors.size(), 1u);
     std::filesystem::rename(path, folder.Path() / "moved");
     EXPECT_TRUE(std::filesystem::remove(folder.Path() / "moved"));

@@ -14,8 +14,7 @@
 #include "temp_folder.h"
 #include "ui/application.h"
 #include "ui/main_form.h"
-#include "utf8_path.h"
-#include "window/api_win32.h"
+#include "window/window_api_win32.h"
 
 namespace {
 
@@ -36,7 +35,8 @@ class LongSession : public testing::Test {
 protected:
     LongSession() {
         const auto folder = Utf8FromPath(images_.Path());
-        choices_[0] = {Utf8FromPath(images_.Write("whole.Bin", SampleImage(982971))), "whole.Bin"};
+        choices_[0] = {Utf8FromPath(images_.Write("whole.Bin", SampleImage(kWholeImageLength))),
+                       "whole.Bin"};
         choices_[1] = {Utf8FromPath(images_.Write("short.Bin", SampleImage(100000))), "short.Bin"};
         choices_[2] = {folder + "\\missing.Bin", "missing.Bin"};
     }

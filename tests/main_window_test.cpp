@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "main_form_points.h"
 #include "memory_forms.h"
 #include "sample_image.h"
 #include "settings/memory_settings_store.h"
 #include "temp_folder.h"
 #include "ui/application.h"
 #include "ui/main_form.h"
-#include "utf8_path.h"
 
 namespace {
 
-constexpr forms::TwipsPoint kOnOpen{5220 + 400, 780 + 180};
+const forms::TwipsPoint kOnOpen = AreaCentre(main_form::kOpenArea);
 
 class MainWindowTest : public testing::Test {
 protected:
@@ -46,13 +46,6 @@ protected:
     Application application{toolkit, windowApi, settings, picker};
 };
 
-std::string FullReport() {
-    std::string report;
-    for (const FirmwareField& field : FirmwareFieldTable)
-        report += (report.empty() ? "" : "\r\n") + SampleFieldText(field);
-    return report;
-}
-
 TEST_F(MainWindowTest, StartsWithCommonControlsThenLoadsAndShowsTheEmptyWindow) {
     EXPECT_TRUE(toolkit.commonControlsBeforeFirstForm);
     ASSERT_EQ(toolkit.forms.size(), 1u);
@@ -64,11 +57,11 @@ TEST_F(MainWindowTest, StartsWithCommonControlsThenLoadsAndShowsTheEmptyWindow) 
 }
 
 TEST_F(MainWindowTest, OpenShowsTheNameAndTheFiveTexts) {
-    const std::string path = Pick("STARSAT4200.Bin", 982971);
+    const std::string path = Pick("STARSAT4200.Bin", kWholeImageLength);
     ClickOpen();
 
     EXPECT_EQ(Label1(), "STARSAT4200.Bin");
-    EXPECT_EQ(Info(), FullReport());
+    EXPECT_EQ(Info(), SampleReport());
     EXPECT_TRUE(toolkit.errorBoxes.empty());
     EXPECT_EQ(StoredLocation(), path);
 }
@@ -80,17 +73,17 @@ TEST_F(MainWindowTest, CancelLeavesBothLabelsAndTheStoredLocation) {
     EXPECT_EQ(Info(), "");
     EXPECT_EQ(StoredLocation(), "<none>");
 
-    const std::string path = Pick("first.Bin", 982971);
+    const std::string path = Pick("first.Bin", kWholeImageLength);
     ClickOpen();
     Cancel();
     ClickOpen();
     EXPECT_EQ(Label1(), "first.Bin");
-    EXPECT_EQ(Info(), FullReport());
+    EXPECT_EQ(Info(), SampleReport());
     EXPECT_EQ(StoredLocation(), path);
 }
 
 TEST_F(MainWindowTest, ASecondOpenReplacesBothLabels) {
-    Pick("first.Bin", 982971);
+    Pick("first.Bin", kWholeImageLength);
     ClickOpen();
     Pick("second.Bin", 100000);
     ClickOpen();
@@ -113,7 +106,7 @@ class MainWindowControlBytes : public MainWindowTest,
 
 TEST_P(MainWindowControlBytes, ShowAsThePlaceholderAndKeepEveryTextOnItsLine) {
     const ControlBytes& c = GetParam();
-    auto image = SampleImage(982971);
+    auto image = SampleImage(kWholeImageLength);
     PutFieldBytes(image, FirmwareFieldTable[c.row], c.bytes);
     const auto path = folder.Write("odd.Bin", image);
     picker.answers.push_back(OpenFileChoice{Utf8FromPath(path), "odd.Bin"});
@@ -178,7 +171,7 @@ TEST_F(MainWindowTest, TheNameIsShownBeforeTheInspectionReportsAFailure) {
 }
 
 TEST_F(MainWindowTest, TheDialogStartsInTheProgramsFolderThenInTheChosenFilesFolder) {
-    const std::string path = Pick("first.Bin", 982971);
+    const std::string path = Pick("first.Bin", kWholeImageLength);
     ClickOpen();
     Cancel();
     ClickOpen();
@@ -207,12 +200,12 @@ TEST_F(MainWindowTest, UnloadWhileTheImageIsReadLeavesTheGoneWindowAlone) {
 
 TEST_F(MainWindowTest, AnOpenDuringTheReadWinsOverTheOneItInterrupted) {
     Pick("outer.Bin", 100000);
-    Pick("inner.Bin", 982971);
+    Pick("inner.Bin", kWholeImageLength);
     toolkit.duringPendingEvents = [&] { ClickOpen(); };
     ClickOpen();
 
     EXPECT_EQ(Label1(), "inner.Bin");
-    EXPECT_EQ(Info(), FullReport());
+    EXPECT_EQ(Info(), SampleReport());
     EXPECT_TRUE(toolkit.errorBoxes.empty()) << "the outer Open reported over the newer one";
 }
 
@@ -226,13 +219,13 @@ TEST_F(MainWindowTest, OtherAreasRunNoCommand) {
 // --- Files dropped on the window ----------------------------------------------------------
 
 TEST_F(MainWindowTest, ADroppedImageIsOpenedAsIfChosenInTheDialog) {
-    const auto path = Utf8FromPath(folder.Write("STARSAT4200.Bin", SampleImage(982971)));
+    const auto path = Utf8FromPath(folder.Write("STARSAT4200.Bin", SampleImage(kWholeImageLength)));
     const auto other = Utf8FromPath(folder.Write("other.Bin", SampleImage(100000)));
     // Several files at once: the first is taken.
     ASSERT_TRUE(Main().DropFiles({path, other}));
 
     EXPECT_EQ(Label1(), "STARSAT4200.Bin");
-    EXPECT_EQ(Info(), FullReport());
+    EXPECT_EQ(Info(), SampleReport());
     EXPECT_TRUE(toolkit.errorBoxes.empty());
     EXPECT_TRUE(picker.requests.empty()) << "a drop needs no dialog";
     EXPECT_EQ(StoredLocation(), path);
@@ -261,29 +254,29 @@ TEST_F(MainWindowTest, ADroppedShortImageShowsItsNameOneErrorBoxAndWhatWasFilled
 
 TEST_F(MainWindowTest, ADropDuringTheReadWinsOverTheOpenItInterrupted) {
     Pick("outer.Bin", 100000);
-    const auto inner = Utf8FromPath(folder.Write("inner.Bin", SampleImage(982971)));
+    const auto inner = Utf8FromPath(folder.Write("inner.Bin", SampleImage(kWholeImageLength)));
     toolkit.duringPendingEvents = [&] { Main().DropFiles({inner}); };
     ClickOpen();
 
     EXPECT_EQ(Label1(), "inner.Bin");
-    EXPECT_EQ(Info(), FullReport());
+    EXPECT_EQ(Info(), SampleReport());
     EXPECT_TRUE(toolkit.errorBoxes.empty()) << "the outer Open reported over the newer drop";
     EXPECT_EQ(StoredLocation(), inner);
 }
 
 TEST_F(MainWindowTest, AnOpenDuringTheReadOfADropWinsOverIt) {
     const auto outer = Utf8FromPath(folder.Write("outer.Bin", SampleImage(100000)));
-    Pick("inner.Bin", 982971);
+    Pick("inner.Bin", kWholeImageLength);
     toolkit.duringPendingEvents = [&] { ClickOpen(); };
     Main().DropFiles({outer});
 
     EXPECT_EQ(Label1(), "inner.Bin");
-    EXPECT_EQ(Info(), FullReport());
+    EXPECT_EQ(Info(), SampleReport());
     EXPECT_TRUE(toolkit.errorBoxes.empty()) << "the dropped file reported over the newer Open";
 }
 
 TEST_F(MainWindowTest, TheAboutWindowTakesNoDrops) {
-    const auto path = Utf8FromPath(folder.Write("STARSAT4200.Bin", SampleImage(982971)));
+    const auto path = Utf8FromPath(folder.Write("STARSAT4200.Bin", SampleImage(kWholeImageLength)));
     Main().ClickAt({6060 + 100, 60 + 100});  // Close: the About window replaces this one
     ASSERT_EQ(toolkit.forms.size(), 2u);
     EXPECT_FALSE(toolkit.forms[1]->DropFiles({path}));

@@ -113,7 +113,7 @@ TEST_P(SpecialFile, GivesOneErrorBoxAndAnEmptyRecordWithoutWaiting) {
     if (path.empty()) GTEST_SKIP() << "this machine has no " << c.what;
     RecordingHost host;
 
-    const FirmwareInfo info = InspectFirmwareImage(Utf8(path), host);
+    const FirmwareInfo info = InspectFirmwareImage(Utf8FromPath(path), host);
 
     EXPECT_EQ(info, FirmwareInfo{});
     ASSERT_EQ(host.errors.size(), 1u);

@@ -84,7 +84,7 @@ TEST_P(SpecialFile, GivesOneErrorBoxAndAnEmptyRecordWithoutWaiting) {
     ASSERT_FALSE(path.empty()) << "the test could not make its " << c.what;
     RecordingHost host;
 
-    const FirmwareInfo info = InspectFirmwareImage(Utf8(path), host);
+    const FirmwareInfo info = InspectFirmwareImage(Utf8FromPath(path), host);
 
     EXPECT_EQ(info, FirmwareInfo{});
     ASSERT_EQ(host.errors.size(), 1u);

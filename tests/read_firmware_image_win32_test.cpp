@@ -11,13 +11,13 @@ namespace {
 
 TEST(ReadFirmwareImageWin32, FileLockedByAnotherHandleGivesTheSystemsMessage) {
     TempFolder folder;
-    const auto path = folder.Write("locked.Bin", SampleImage(982971));
+    const auto path = folder.Write("locked.Bin", SampleImage(kWholeImageLength));
     // Another program holds the image open and lets nobody else in.
     HANDLE locker = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(locker, INVALID_HANDLE_VALUE);
 
     RecordingHost host;
-    const FirmwareInfo info = InspectFirmwareImage(Utf8(path), host);
+    const FirmwareInfo info = InspectFirmwareImage(Utf8FromPath(path), host);
     CloseHandle(locker);
 
     EXPECT_EQ(info, FirmwareInfo{});
@@ -27,7 +27,7 @@ TEST(ReadFirmwareImageWin32, FileLockedByAnotherHandleGivesTheSystemsMessage) {
 
 TEST(ReadFirmwareImageWin32, OthersMayReadTheImageWhileItIsRead) {
     TempFolder folder;
-    const auto path = folder.Write("shared.Bin", SampleImage(982971));
+    const auto path = folder.Write("shared.Bin", SampleImage(kWholeImageLength));
     HANDLE reader = INVALID_HANDLE_VALUE;
     RecordingHost host;
     // While the image is open here, another program opens it for reading.
@@ -35,7 +35,7 @@ TEST(ReadFirmwareImageWin32, OthersMayReadTheImageWhileItIsRead) {
         reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                              nullptr);
     };
-    const FirmwareInfo info = InspectFirmwareImage(Utf8(path), host);
+    const FirmwareInfo info = InspectFirmwareImage(Utf8FromPath(path), host);
     EXPECT_NE(reader, INVALID_HANDLE_VALUE);
     CloseHandle(reader);
     EXPECT_TRUE(host.errors.empty());
@@ -45,7 +45,7 @@ TEST(ReadFirmwareImageWin32, OthersMayReadTheImageWhileItIsRead) {
 TEST(ReadFirmwareImageWin32, MissingFileGivesTheSystemsMessage) {
     TempFolder folder;
     RecordingHost host;
-    InspectFirmwareImage(Utf8(folder.Path() / "missing.Bin"), host);
+    InspectFirmwareImage(Utf8FromPath(folder.Path() / "missing.Bin"), host);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0], SystemMessage(ERROR_FILE_NOT_FOUND));
 }

@@ -15,7 +15,7 @@ namespace {
 
 // An image whose first window holds every byte the text rule treats specially.
 std::vector<std::uint8_t> AwkwardBytesImage() {
-    std::vector<std::uint8_t> image = SampleImage(982971);
+    std::vector<std::uint8_t> image = SampleImage(kWholeImageLength);
     const std::vector<std::uint8_t> awkward{'"',  '\\', 0x01, 0x1F, 0x7F, 0x80, 0x81, 0x9F,
                                             0xA0, 0xE9, 0xFE, 0x00, 0xFF, '\n', '\r', '\t'};
     std::copy(awkward.begin(), awkward.end(), image.begin() + FirmwareFieldTable[0].first);
@@ -38,7 +38,7 @@ std::filesystem::path Sample(TempFolder& folder, std::size_t length) {
 }
 
 const FileCase kCases[] = {
-    {"full", [](TempFolder& f) { return Sample(f, 982971); }, 5, true, ""},
+    {"full", [](TempFolder& f) { return Sample(f, kWholeImageLength); }, 5, true, ""},
     {"one_byte_short", [](TempFolder& f) { return Sample(f, 982970); }, 4, true,
      "Offset 982970 is outside the image, which holds 982970 bytes."},
     {"small", [](TempFolder& f) { return Sample(f, 100000); }, 2, true,
@@ -76,9 +76,9 @@ TEST_P(ReadImageFieldsCase, MatchesTheWholeFileInspection) {
     TempFolder folder;
     const std::filesystem::path path = c.make(folder);
     RecordingHost host;
-    const FirmwareInfo whole = InspectFirmwareImage(Utf8(path), host);
+    const FirmwareInfo whole = InspectFirmwareImage(Utf8FromPath(path), host);
 
-    const ImageFields fields = ReadImageFields(Utf8(path));
+    const ImageFields fields = ReadImageFields(Utf8FromPath(path));
 
     EXPECT_EQ(fields.info, whole);
     EXPECT_EQ(fields.reached, c.reached);
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadImageFieldsCase, testing::ValuesIn(kCases),
 TEST(ReadImageFields, KeepsTheAwkwardBytesAsTheImageHoldsThem) {
     TempFolder folder;
     const ImageFields fields =
-        ReadImageFields(Utf8(folder.Write("image.Bin", AwkwardBytesImage())));
+        ReadImageFields(Utf8FromPath(folder.Write("image.Bin", AwkwardBytesImage())));
     EXPECT_EQ(
         fields.info.Bootloader,
         std::string("\"\\\x01\x1F\x7F\x80\x81\x9F\xA0\xE9\xFE  \n\r\t") + std::string(10, ' '));

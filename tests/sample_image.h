@@ -8,6 +8,10 @@
 
 #include "inspection/firmware_field_table.h"
 
+// The length of the shortest image that holds every field window whole (982,971 bytes).
+inline constexpr std::size_t kWholeImageLength =
+    static_cast<std::size_t>(FirmwareFieldTable.back().last) + 1;
+
 // An image of `length` bytes, 0xFF like erased flash, whose field windows (those that fit)
 // hold "<row name> V1" followed by zero bytes.
 inline std::vector<std::uint8_t> SampleImage(std::size_t length) {
@@ -35,4 +39,13 @@ inline std::string SampleFieldText(const FirmwareField& field) {
 inline void PutFieldBytes(std::vector<std::uint8_t>& image, const FirmwareField& field,
                           std::string_view bytes) {
     std::copy(bytes.begin(), bytes.end(), image.begin() + field.first);
+}
+
+// What the main window shows for a whole sample image: every field's text, lines ended by
+// CR LF, as the labels take them. UTF-8.
+inline std::string SampleReport() {
+    std::string report;
+    for (const FirmwareField& field : FirmwareFieldTable)
+        report += (report.empty() ? "" : "\r\n") + SampleFieldText(field);
+    return report;
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "window/api_win32.h"
+#include "window/window_api_win32.h"
 
 namespace {
 

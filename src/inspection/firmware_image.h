@@ -17,11 +17,6 @@ public:
     std::uint8_t* Data() { return bytes_.get(); }
     const std::uint8_t* Data() const { return bytes_.get(); }
 
-    // The caller keeps 0 <= offset < Length().
-    std::uint8_t operator[](std::int32_t offset) const {
-        return bytes_[static_cast<std::size_t>(offset)];
-    }
-
 private:
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::int32_t length_ = 0;

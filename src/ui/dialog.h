@@ -1,37 +1,14 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "forms/form.h"
 #include "settings/settings_store.h"
+#include "ui/file_picker.h"
 
 // Module Dialog: picking the image file in the system's open-file dialog.
 
-// What the open-file dialog is run with. Texts are UTF-8.
-struct OpenFileRequest {
-    const forms::Form* owner = nullptr;
-    // Pairs of description and pattern, each element followed by a zero character and the
-    // whole by one more, as the Windows dialog takes them.
-    std::string filter;
-    std::string initialFolder;
-    std::string title;
-};
-
-struct OpenFileChoice {
-    std::string path;       // as the dialog returned it
-    std::string fileTitle;  // the file's name without its folder
-};
-
-// The platform's modal open-file dialog.
-class FilePicker {
-public:
-    virtual ~FilePicker() = default;
-    // The user's choice; nothing when they cancelled or the dialog failed.
-    virtual std::optional<OpenFileChoice> Pick(const OpenFileRequest& request) = 0;
-};
-
-// "Firmware (*.Bin)" and "All Files (*.*)", in the zero-separated form above.
+// "Firmware (*.Bin)" and "All Files (*.*)", in the zero-separated form of OpenFileRequest::filter.
 std::string DefaultFileFilter();
 
 // The folder a dialog handed `remembered` opens in: the path itself when it is a folder,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialog.h"
+#include "ui/file_picker.h"
 
 // The open-file dialog on Qt: Qt's own file dialog (not the desktop's, whose filters cannot
 // be told how Windows matches names), with the request's filter, folder and title.

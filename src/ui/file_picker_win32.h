@@ -8,7 +8,7 @@
 #include <string>
 
 #include "forms/toolkit.h"
-#include "ui/dialog.h"
+#include "ui/file_picker.h"
 
 // Room, in characters with the terminator, that each name buffer gives the dialog: the
 // longest path Windows has, far beyond MAX_PATH. (Wine's own dialog code fails on paths of

@@ -75,10 +75,9 @@ void MainWindow::OpenImage(const std::string& path, const std::string& fileTitle
     if (path.empty()) return;
 
     OpenHost host(*this, ++openCount_);
-    CurrentImagePath = path;
     // The name is in place before the inspection, so it shows while an error box is up.
     form_->SetLabelText(main_form::kLabel1, fileTitle);
-    const FirmwareInfo info = InspectFirmwareImage(CurrentImagePath, host);
+    const FirmwareInfo info = InspectFirmwareImage(path, host);
     if (host.Current()) form_->SetLabelText(main_form::kInfo, DisplayReportText(info));
 }
 

@@ -35,8 +35,6 @@ private:
     FilePicker& picker_;
     std::function<void()> showAbout_;
 
-    // The full path returned by the last successful dialog.
-    std::string CurrentImagePath;
     // Counts Open commands, so that one waiting in the inspection's pending-events pass can
     // tell that a newer one has run meanwhile and its own result is stale.
     unsigned openCount_ = 0;

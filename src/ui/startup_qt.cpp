@@ -8,7 +8,7 @@
 #include "settings/ini_settings_store_qt.h"
 #include "ui/application.h"
 #include "ui/file_picker_qt.h"
-#include "window/api_qt.h"
+#include "window/window_api_qt.h"
 
 // Hands control to the forms runtime with the main window as the start window; the program
 // ends when no window is left.

@@ -4,7 +4,7 @@
 #include "settings/registry_settings_store_win32.h"
 #include "ui/application.h"
 #include "ui/file_picker_win32.h"
-#include "window/api_win32.h"
+#include "window/window_api_win32.h"
 
 // Hands control to the forms runtime with the main window as the start window; the program
 // ends when no window is left.

@@ -18,19 +18,14 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from firmware_fields import FIELDS, WHOLE_IMAGE_LENGTH  # noqa: E402
+
 PROGRAM = ""
 VERSION = ""
 WINE = False
 OBJDUMP = ""  # the cross toolchain's, for reading the Windows program's headers
 
-# Name, first and last offset (inclusive) of each field window.
-FIELDS = [
-    ("Bootloader", 0x20, 0x39),
-    ("Maincode", 0x10020, 0x10039),
-    ("CAS_data", 0x8FFA0, 0x8FFB9),
-    ("Defaultdb", 0xC0020, 0xC003A),
-    ("Userdb", 0xEFFA0, 0xEFFBA),
-]
 KEYS = ["path", "length"] + [name for name, _, _ in FIELDS] + ["error"]
 # A path that is not valid UTF-8 gains its exact bytes, right after it.
 KEYS_WITH_BYTES = ["path", "path_bytes"] + KEYS[1:]
@@ -115,29 +110,29 @@ class Fixtures(unittest.TestCase):
         cls.root = tempfile.mkdtemp(prefix="velmora-info-test-")
         cls.images = {
             "full.bin": sample_image(1 << 20),
-            "exact.bin": sample_image(982971),
+            "exact.bin": sample_image(WHOLE_IMAGE_LENGTH),
             "short.bin": sample_image(982970),
             "small.bin": sample_image(100000),
             "empty.bin": b"",
             # Every byte value between them: quotes, backslashes, controls, 0x80 to 0xFF.
-            "awkward-low.bin": sample_image(982971, counting_bytes(0x00)),
-            "awkward-high.bin": sample_image(982971, counting_bytes(0x84)),
+            "awkward-low.bin": sample_image(WHOLE_IMAGE_LENGTH, counting_bytes(0x00)),
+            "awkward-high.bin": sample_image(WHOLE_IMAGE_LENGTH, counting_bytes(0x84)),
         }
         for name, content in cls.images.items():
             cls.write(name, content)
         # A folder with images at several depths, names in several cases, and others to skip.
         cls.tree = {
-            "tree/a.bin": sample_image(982971),
+            "tree/a.bin": sample_image(WHOLE_IMAGE_LENGTH),
             "tree/Z.bin": sample_image(100000),
-            "tree/sub/B.BIN": sample_image(982971),
-            "tree/sub/deeper/c.Bin": sample_image(982971),
-            "tree/a.bin.d/inner.bin": sample_image(982971),
+            "tree/sub/B.BIN": sample_image(WHOLE_IMAGE_LENGTH),
+            "tree/sub/deeper/c.Bin": sample_image(WHOLE_IMAGE_LENGTH),
+            "tree/a.bin.d/inner.bin": sample_image(WHOLE_IMAGE_LENGTH),
         }
         for name, content in cls.tree.items():
             cls.write(name, content)
         cls.write("tree/notes.txt", b"not an image\n")
-        cls.write("tree/sub/image.bin.txt", sample_image(982971))
-        cls.write("tree/sub/bin", sample_image(982971))
+        cls.write("tree/sub/image.bin.txt", sample_image(WHOLE_IMAGE_LENGTH))
+        cls.write("tree/sub/bin", sample_image(WHOLE_IMAGE_LENGTH))
         cls.before = cls.snapshot()
 
     @classmethod
@@ -272,7 +267,7 @@ class VelmoraInfo(Fixtures):
     def test_a_file_named_directly_is_read_whatever_its_name(self):
         run = self.run_program("--json", native("tree/sub/bin"), native("tree/notes.txt"))
         records = run.records()
-        self.check_record(records[0], "tree/sub/bin", sample_image(982971))
+        self.check_record(records[0], "tree/sub/bin", sample_image(WHOLE_IMAGE_LENGTH))
         self.assertEqual(records[1]["length"], len(b"not an image\n"))
         self.assertEqual(records[1]["error"],
                          "Offset 32 is outside the image, which holds 13 bytes.")
@@ -280,7 +275,7 @@ class VelmoraInfo(Fixtures):
 
     def test_an_image_of_2_gib_or_more_is_refused(self):
         # Sparse, so they cost no disk.
-        for name, length in [("huge.bin", 1 << 31), ("huger.bin", (1 << 32) + 982971)]:
+        for name, length in [("huge.bin", 1 << 31), ("huger.bin", (1 << 32) + WHOLE_IMAGE_LENGTH)]:
             with open(os.path.join(self.root, name), "wb") as file:
                 file.truncate(length)
         try:
@@ -332,11 +327,11 @@ class VelmoraInfo(Fixtures):
 
     def test_a_name_in_cyrillic_and_greek_letters(self):
         name = "прошивка-αβγ.Bin"
-        self.write(name, sample_image(982971))
+        self.write(name, sample_image(WHOLE_IMAGE_LENGTH))
         try:
             run = self.run_program("--json", name)
             self.assertEqual(run.status, 0, run.err)
-            self.check_record(run.records()[0], name, sample_image(982971))
+            self.check_record(run.records()[0], name, sample_image(WHOLE_IMAGE_LENGTH))
             run = self.run_program(name)
             self.assertEqual(run.out.split("\n")[0], name)
         finally:
@@ -361,7 +356,7 @@ class VelmoraInfoPosix(Fixtures):
         outside = tempfile.mkdtemp(prefix="velmora-info-outside-")
         try:
             with open(os.path.join(outside, "elsewhere.bin"), "wb") as file:
-                file.write(sample_image(982971))
+                file.write(sample_image(WHOLE_IMAGE_LENGTH))
             os.symlink(outside, os.path.join(self.root, "tree", "linked"))
             os.symlink(os.path.join(self.root, "exact.bin"),
                        os.path.join(self.root, "tree", "sub", "link.bin"))
@@ -399,7 +394,7 @@ class VelmoraInfoWindows(Fixtures):
         os.makedirs(folder)
         for name in ["a.bin", "B.BIN", "ΑΒΓ-1.bin", "notes.txt", "c.bin.txt"]:
             with open(os.path.join(folder, name), "wb") as file:
-                file.write(sample_image(982971))
+                file.write(sample_image(WHOLE_IMAGE_LENGTH))
         try:
             cases = [
                 ("wild\\*.Bin", ["wild\\B.BIN", "wild\\a.bin", "wild\\ΑΒΓ-1.bin"]),
@@ -465,13 +460,13 @@ class VelmoraInfoWindows(Fixtures):
         # on that terminal by its console host. Bytes written to a console are taken in its
         # OEM code page, so only text written as UTF-16 shows these letters right.
         name = "прошивка-αβγ.Bin"
-        self.write(name, sample_image(982971, counting_bytes(0x80)))
+        self.write(name, sample_image(WHOLE_IMAGE_LENGTH, counting_bytes(0x80)))
         try:
             screen = self.run_on_terminal(name)
         finally:
             os.remove(os.path.join(self.root, name))
         lines = [line.rstrip(" ") for line in screen.split("\n")]
-        texts = expected_texts(sample_image(982971, counting_bytes(0x80)))
+        texts = expected_texts(sample_image(WHOLE_IMAGE_LENGTH, counting_bytes(0x80)))
         self.assertIn(name, lines)
         self.assertIn(f"Bootloader : {on_screen(texts['Bootloader'])}".rstrip(" "), lines)
         self.assertIn(f"Userdb     : {on_screen(texts['Userdb'])}".rstrip(" "), lines)

@@ -7,6 +7,7 @@
 
 #include "common/wide_text_win32.h"
 #include "e2e_environment.h"
+#include "main_form_points.h"
 #include "sample_image.h"
 #include "settings/registry_settings_store_win32.h"
 #include "temp_folder.h"
@@ -14,27 +15,22 @@
 
 namespace {
 
-constexpr POINT kOpen{376, 64};
-constexpr POINT kCloseMark{416, 14};
+const ClientPixel kOpen = AreaCentrePixel(main_form::kOpenArea);
+const ClientPixel kCloseMark = AreaCentrePixel(main_form::kCloseArea);
 
 POINT OnScreen(HWND window, POINT client) {
     ClientToScreen(window, &client);
     return client;
 }
 
-std::wstring FullReport() {
-    std::wstring report;
-    for (const FirmwareField& field : FirmwareFieldTable)
-        report += (report.empty() ? L"" : L"\r\n") + Utf8ToWide(SampleFieldText(field));
-    return report;
-}
+std::wstring FullReport() { return Utf8ToWide(SampleReport()); }
 
 class DropE2E : public testing::Test {
 protected:
     void SetUp() override { ForgetSettings(); }
 
-    std::wstring Label1(HWND main) { return ChildText(main, 101); }
-    std::wstring Info(HWND main) { return ChildText(main, 102); }
+    std::wstring Label1(HWND main) { return ChildText(main, main_form::kLabel1); }
+    std::wstring Info(HWND main) { return ChildText(main, main_form::kInfo); }
     std::string StoredFile() {
         return RegistrySettingsStore().GetSetting("Velmora", "Path", "openfile", "<none>");
     }
@@ -62,7 +58,7 @@ class DropPlaceE2E : public DropE2E, public testing::WithParamInterface<DropPlac
 
 TEST_P(DropPlaceE2E, TheFirstDroppedFileOpensAsIfChosenInTheDialog) {
     const DropPlace& c = GetParam();
-    const auto image = Write(c.name, 982971);
+    const auto image = Write(c.name, kWholeImageLength);
     const auto other = Write(L"other.Bin", 100000);
     VelmoraProcess velmora(VelmoraExecutable());
     const HWND main = velmora.MainWindow();
@@ -117,7 +113,7 @@ TEST_F(DropE2E, ADroppedShortImageShowsItsNameThenOneErrorBox) {
 
 TEST_F(DropE2E, WhileAnErrorBoxIsUpTheWindowTakesNoDrop) {
     const auto shortImage = Write(L"short.Bin", 100000);
-    const auto whole = Write(L"STARSAT4200.Bin", 982971);
+    const auto whole = Write(L"STARSAT4200.Bin", kWholeImageLength);
     VelmoraProcess velmora(VelmoraExecutable());
     const HWND main = velmora.MainWindow();
     ASSERT_NE(main, nullptr);
@@ -141,7 +137,7 @@ TEST_F(DropE2E, WhileAnErrorBoxIsUpTheWindowTakesNoDrop) {
 }
 
 TEST_F(DropE2E, OnlyLocalFilesAreTakenAndTheAboutWindowTakesNone) {
-    const auto image = Write(L"STARSAT4200.Bin", 982971);
+    const auto image = Write(L"STARSAT4200.Bin", kWholeImageLength);
     VelmoraProcess velmora(VelmoraExecutable());
     const HWND main = velmora.MainWindow();
     ASSERT_NE(main, nullptr);

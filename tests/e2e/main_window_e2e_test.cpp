@@ -7,6 +7,7 @@
 
 #include "common/wide_text_win32.h"
 #include "e2e_environment.h"
+#include "main_form_points.h"
 #include "sample_image.h"
 #include "settings/registry_settings_store_win32.h"
 #include "temp_folder.h"
@@ -15,14 +16,14 @@
 namespace {
 
 // Where the picture's areas are, in the main window's pixels.
-constexpr POINT kOpen{376, 64};
+const ClientPixel kOpen = AreaCentrePixel(main_form::kOpenArea);
 
 class MainWindowE2E : public testing::Test {
 protected:
     void SetUp() override { ForgetSettings(); }
 
-    std::wstring Label1(HWND main) { return ChildText(main, 101); }
-    std::wstring Info(HWND main) { return ChildText(main, 102); }
+    std::wstring Label1(HWND main) { return ChildText(main, main_form::kLabel1); }
+    std::wstring Info(HWND main) { return ChildText(main, main_form::kInfo); }
     std::string Stored(const char* section, const char* key) {
         return RegistrySettingsStore().GetSetting("Velmora", section, key, "<none>");
     }
@@ -36,15 +37,10 @@ protected:
     TempFolder folder;
 };
 
-std::wstring FullReport() {
-    std::wstring report;
-    for (const FirmwareField& field : FirmwareFieldTable)
-        report += (report.empty() ? L"" : L"\r\n") + Utf8ToWide(SampleFieldText(field));
-    return report;
-}
+std::wstring FullReport() { return Utf8ToWide(SampleReport()); }
 
 TEST_F(MainWindowE2E, OpensAnImageThroughTheRealDialogAndShowsItsTexts) {
-    const auto image = folder.Write("STARSAT4200.Bin", SampleImage(982971));
+    const auto image = folder.Write("STARSAT4200.Bin", SampleImage(kWholeImageLength));
     VelmoraProcess velmora(VelmoraExecutable());
     const HWND main = velmora.MainWindow();
     ASSERT_NE(main, nullptr);

@@ -7,6 +7,7 @@
 
 #include "common/wide_text_win32.h"
 #include "e2e_environment.h"
+#include "main_form_points.h"
 #include "sample_image.h"
 #include "settings/registry_settings_store_win32.h"
 #include "temp_folder.h"
@@ -14,14 +15,9 @@
 
 namespace {
 
-constexpr POINT kOpen{376, 64};
+const ClientPixel kOpen = AreaCentrePixel(main_form::kOpenArea);
 
-std::wstring FullReport() {
-    std::wstring report;
-    for (const FirmwareField& field : FirmwareFieldTable)
-        report += (report.empty() ? L"" : L"\r\n") + Utf8ToWide(SampleFieldText(field));
-    return report;
-}
+std::wstring FullReport() { return Utf8ToWide(SampleReport()); }
 
 // The Edit inside the dialog's file-name box.
 HWND NameBox(HWND dialog) {
@@ -53,14 +49,14 @@ class OpenDialogE2E : public testing::Test {
 protected:
     void SetUp() override { ForgetSettings(); }
 
-    std::wstring Label1(HWND main) { return ChildText(main, 101); }
-    std::wstring Info(HWND main) { return ChildText(main, 102); }
+    std::wstring Label1(HWND main) { return ChildText(main, main_form::kLabel1); }
+    std::wstring Info(HWND main) { return ChildText(main, main_form::kInfo); }
 
     TempFolder folder;
 };
 
 TEST_F(OpenDialogE2E, TheNameBoxStartsEmptyAndTakesANameTypedIntoIt) {
-    const auto image = folder.Write("typed.Bin", SampleImage(982971));
+    const auto image = folder.Write("typed.Bin", SampleImage(kWholeImageLength));
     VelmoraProcess velmora(VelmoraExecutable());
     const HWND main = velmora.MainWindow();
     ASSERT_NE(main, nullptr);
@@ -118,7 +114,7 @@ TEST_F(OpenDialogE2E, APathOfMoreThan254CharactersOpens) {
     std::filesystem::create_directories(place);
     const std::filesystem::path image = place / name;
     {
-        const auto bytes = SampleImage(982971);
+        const auto bytes = SampleImage(kWholeImageLength);
         std::ofstream out(image, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));

@@ -7,9 +7,10 @@ set -euo pipefail
 prefix=$1 e2e=$2 velmora=$3
 shift 3
 
+here=$(dirname "$(realpath "$0")")
 rm -rf "$prefix"
-export WINEPREFIX=$prefix
-exec xvfb-run -a -s "-screen 0 1024x768x24" \
+source "$here/../../scripts/wine-in-prefix" "$prefix"
+exec "$here/../in_xvfb.sh" \
     bash -c 'if [[ -n ${VELMORA_E2E_DPI:-} ]]; then
                  wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD \
                      /d "$VELMORA_E2E_DPI" /f >/dev/null

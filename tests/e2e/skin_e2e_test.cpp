@@ -13,6 +13,7 @@
 
 #include "common/wide_text_win32.h"
 #include "e2e_environment.h"
+#include "main_form_points.h"
 #include "sample_image.h"
 #include "temp_folder.h"
 #include "velmora_process.h"
@@ -20,8 +21,8 @@
 namespace {
 
 // Where the picture's parts are, in the main window's pixels.
-constexpr POINT kOpen{376, 64};
-constexpr POINT kCloseMark{416, 14};
+const ClientPixel kOpen = AreaCentrePixel(main_form::kOpenArea);
+const ClientPixel kCloseMark = AreaCentrePixel(main_form::kCloseArea);
 constexpr int kValueLeft = 148;    // the texts start here
 constexpr int kCardFrame = 436;    // the card's right frame line
 constexpr int kBorder = 438;       // the window's dark right border, left out of every look
@@ -131,7 +132,7 @@ private:
     std::vector<std::uint32_t> pixels_;
 };
 
-std::wstring Info(HWND main) { return ChildText(main, 102); }
+std::wstring Info(HWND main) { return ChildText(main, main_form::kInfo); }
 
 // Checks that each of the five texts is drawn on its caption's line and nowhere else.
 void ExpectTextsOnTheirLines(const Shot& shot) {
@@ -168,14 +169,14 @@ protected:
 TEST_F(SkinE2E, TheScreenHasTheDpiOfTheRun) { EXPECT_EQ(ScreenDpi(), ExpectedDpi()); }
 
 TEST_F(SkinE2E, TheMainWindowIsLaidOutAtThePicturesScaleAndItsDrawnControlsAnswer) {
-    const auto image = folder.Write("STARSAT4200.Bin", SampleImage(982971));
+    const auto image = folder.Write("STARSAT4200.Bin", SampleImage(kWholeImageLength));
     VelmoraProcess velmora(VelmoraExecutable());
     const HWND main = velmora.MainWindow();
     ASSERT_NE(main, nullptr) << "no main window of 439 x 255";
     const SIZE client = ClientSize(main);
     EXPECT_EQ(client.cx, 439);
     EXPECT_EQ(client.cy, 255);
-    const RECT label1 = ChildRect(main, 101);
+    const RECT label1 = ChildRect(main, main_form::kLabel1);
     EXPECT_EQ(label1.left, 20);
     EXPECT_EQ(label1.top, 56);
     EXPECT_EQ(label1.right - label1.left, 325);
@@ -186,7 +187,7 @@ TEST_F(SkinE2E, TheMainWindowIsLaidOutAtThePicturesScaleAndItsDrawnControlsAnswe
     for (const FirmwareField& field : FirmwareFieldTable)
         report += (report.empty() ? L"" : L"\r\n") + Utf8ToWide(SampleFieldText(field));
     EXPECT_EQ(Info(main), report);
-    const RECT info = ChildRect(main, 102);
+    const RECT info = ChildRect(main, main_form::kInfo);
     EXPECT_EQ(info.left, kValueLeft);
     EXPECT_EQ(info.top, kFirstLineTop);
     EXPECT_EQ(info.bottom - info.top, 5 * kLinePitch);
@@ -208,7 +209,7 @@ TEST_F(SkinE2E, TheMainWindowIsLaidOutAtThePicturesScaleAndItsDrawnControlsAnswe
 }
 
 TEST_F(SkinE2E, FullLengthFieldsEndInsideTheCard) {
-    auto image = SampleImage(982971);
+    auto image = SampleImage(kWholeImageLength);
     std::wstring report;
     for (const FirmwareField& field : FirmwareFieldTable) {
         // Every window full, ending in a character whose loss would show: "M" and "W".
@@ -224,7 +225,7 @@ TEST_F(SkinE2E, FullLengthFieldsEndInsideTheCard) {
     ASSERT_NE(main, nullptr);
     OpenWithPointer(velmora, main, path);
     EXPECT_EQ(Info(main), report);
-    const RECT info = ChildRect(main, 102);
+    const RECT info = ChildRect(main, main_form::kInfo);
     EXPECT_LE(info.right, kCardFrame);
 
     const Shot shot(main);
@@ -240,7 +241,7 @@ TEST_F(SkinE2E, FullLengthFieldsEndInsideTheCard) {
 }
 
 TEST_F(SkinE2E, LineBreakBytesInAFieldLeaveEveryTextOnItsCaptionLine) {
-    auto image = SampleImage(982971);
+    auto image = SampleImage(kWholeImageLength);
     PutFieldBytes(image, FirmwareFieldTable[0], "BOOT\rA");
     PutFieldBytes(image, FirmwareFieldTable[1], "MAIN\r\nB");
     PutFieldBytes(image, FirmwareFieldTable[3], "\nDB\x01\x7F");

@@ -5,12 +5,18 @@
 #include <tuple>
 
 #include "e2e_environment.h"
+#include "main_form_points.h"
 #include "settings/registry_settings_store_win32.h"
 #include "velmora_process.h"
 
 namespace {
 
-constexpr POINT kCloseMark{416, 14};
+const ClientPixel kCloseMark = AreaCentrePixel(main_form::kCloseArea);
+
+POINT OnOpen() {
+    const ClientPixel open = AreaCentrePixel(main_form::kOpenArea);
+    return {open.x, open.y};
+}
 
 POINT TopLeft(HWND window) {
     RECT rect;
@@ -158,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DragCase{"right_on_file_name", {40, 66}, Button::Right, true},
                     DragCase{"left_on_info_text", {150, 100}, Button::Left, true},
                     DragCase{"left_on_file_name", {40, 66}, Button::Left, true},
-                    DragCase{"left_on_open", {376, 64}, Button::Left, false}),
+                    DragCase{"left_on_open", OnOpen(), Button::Left, false}),
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(WindowBehaviourE2E, CloseShowsTheAboutWindowAtTheCentreAndItsCloseEndsTheProgram) {
@@ -202,7 +208,8 @@ TEST(ExecutableResources, LoadAsTheProgramLoadsThem) {
     const HMODULE exe =
         LoadLibraryExW(VelmoraExecutable().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(exe, nullptr);
-    for (const auto& [id, width, height] : {std::tuple{101, 440, 254}, std::tuple{102, 440, 166}}) {
+    for (const auto& [id, width, height] :
+         {std::tuple{main_form::kLabel1, 440, 254}, std::tuple{main_form::kInfo, 440, 166}}) {
         const auto picture = static_cast<HBITMAP>(
             LoadImageW(exe, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
         ASSERT_NE(picture, nullptr) << id;

@@ -5,7 +5,7 @@ of it, and its files unpacked with dpkg -x into a temporary folder: the programs
 there, the desktop entry validated, the icons and the changelog read.
 
 Usage: check_deb.py DEB SOURCE_DIR VERSION SCREENSHOTS
-Run it with an X display in DISPLAY (xvfb-run): the unpacked velmora is used through its
+Run it with an X display in DISPLAY (tests/in_xvfb.sh): the unpacked velmora is used through its
 windows, and SCREENSHOTS-main.png and SCREENSHOTS-about.png show them as they were found."""
 import argparse
 import configparser

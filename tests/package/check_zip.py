@@ -6,8 +6,8 @@ Velmora.exe through a session of both its windows, and its settings where README
 removed as it says.
 
 Usage: check_zip.py ZIP SOURCE_DIR VERSION OBJDUMP WINEPREFIX SCREENSHOTS
-Run it with an X display in DISPLAY (xvfb-run). WINEPREFIX is emptied first. Velmora.exe is
-used through its windows, and SCREENSHOTS-main.png and SCREENSHOTS-about.png show them as
+Run it with an X display in DISPLAY (tests/in_xvfb.sh) and Wine's environment
+(scripts/wine-in-prefix). WINEPREFIX is emptied first. Velmora.exe is used through its windows, and SCREENSHOTS-main.png and SCREENSHOTS-about.png show them as
 they were found."""
 import argparse
 import os
@@ -110,8 +110,7 @@ def check_licence(licence, source):
 def run_under_wine(args, unpacked):
     failures = []
     shutil.rmtree(args.wineprefix, ignore_errors=True)
-    environment = dict(os.environ, WINEPREFIX=str(args.wineprefix), WINEDEBUG="-all",
-                       WINEDLLOVERRIDES="mscoree,mshtml=")
+    environment = dict(os.environ, WINEPREFIX=str(args.wineprefix))
     try:
         if (unpacked / "velmora-info.exe").is_file():
             version = subprocess.run(["wine", "velmora-info.exe", "--version"], cwd=unpacked,

@@ -27,8 +27,9 @@
 #include "temp_folder.h"
 #include "ui/about_window.h"
 #include "ui/file_picker_qt.h"
+#include "ui/main_form.h"
 #include "ui/main_window.h"
-#include "window/api_qt.h"
+#include "window/window_api_qt.h"
 
 namespace {
 
@@ -106,12 +107,7 @@ QString FileUri(const std::filesystem::path& path) {
     return QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(QUrl::FullyEncoded);
 }
 
-QString FullReport() {
-    QStringList lines;
-    for (const FirmwareField& field : FirmwareFieldTable)
-        lines << QString::fromStdString(SampleFieldText(field));
-    return lines.join(QStringLiteral("\r\n"));
-}
+QString FullReport() { return QString::fromStdString(SampleReport()); }
 
 }  // namespace
 
@@ -141,10 +137,10 @@ private slots:
 
     void opensAnImageThroughTheRealDialog() {
         TempFolder folder;
-        const auto image = folder.Write("STARSAT4200.Bin", SampleImage(982971));
+        const auto image = folder.Write("STARSAT4200.Bin", SampleImage(kWholeImageLength));
         Program program;
         program.main.Start();
-        QCOMPARE(Text(program.MainWidget(), 101), QStringLiteral("--"));
+        QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("--"));
 
         bool handled = false;
         WhenModal<QFileDialog>([&](QFileDialog* dialog) {
@@ -161,8 +157,8 @@ private slots:
         ClickOpen(program);
 
         QVERIFY(handled);
-        QCOMPARE(Text(program.MainWidget(), 101), QStringLiteral("STARSAT4200.Bin"));
-        QCOMPARE(Text(program.MainWidget(), 102), FullReport());
+        QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("STARSAT4200.Bin"));
+        QCOMPARE(Text(program.MainWidget(), main_form::kInfo), FullReport());
         QVERIFY(IniText().contains(QStringLiteral("[Path]\nopenfile=") +
                                    QString::fromStdString(image.string())));
 
@@ -173,7 +169,7 @@ private slots:
             dialog->reject();
         });
         ClickOpen(program);
-        QCOMPARE(Text(program.MainWidget(), 101), QStringLiteral("STARSAT4200.Bin"));
+        QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("STARSAT4200.Bin"));
     }
 
     void showsOneErrorBoxWithTheNameAlreadyInPlace() {
@@ -191,7 +187,7 @@ private slots:
                 text = box->text();
                 icon = box->icon();
                 buttons = box->standardButtons();
-                nameWhileShown = Text(program.MainWidget(), 101);
+                nameWhileShown = Text(program.MainWidget(), main_form::kLabel1);
                 box->accept();
             });
             TypeAndOpen(dialog, image);
@@ -204,7 +200,7 @@ private slots:
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(nameWhileShown, QStringLiteral("short.Bin"));
-        QCOMPARE(Text(program.MainWidget(), 102),
+        QCOMPARE(Text(program.MainWidget(), main_form::kInfo),
                  QString::fromStdString(SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
                                         SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n"));
     }
@@ -262,7 +258,7 @@ private slots:
     // inside the picture's card, which frames the texts up to x = 436.
     void everyFieldStaysOnItsLineInsideTheCard() {
         TempFolder folder;
-        auto bytes = SampleImage(982971);
+        auto bytes = SampleImage(kWholeImageLength);
         QStringList expected;
         for (const FirmwareField& field : FirmwareFieldTable) {
             std::string text = std::string(field.name) + " V1.2.3 2012-11-20 ";
@@ -277,7 +273,8 @@ private slots:
         program.main.Start();
         WhenModal<QFileDialog>([&](QFileDialog* dialog) { TypeAndOpen(dialog, image); });
         ClickOpen(program);
-        QCOMPARE(Text(program.MainWidget(), 102), expected.join(QStringLiteral("\r\n")));
+        QCOMPARE(Text(program.MainWidget(), main_form::kInfo),
+                 expected.join(QStringLiteral("\r\n")));
 
         // The label's font, or the monospaced face standing in for it, draws the placeholder.
         auto* info = program.MainWidget()->findChild<QLabel*>(QStringLiteral("label102"));
@@ -364,7 +361,7 @@ private slots:
         QFETCH(QPoint, at);
         QFETCH(QString, name);
         TempFolder folder;
-        const auto image = folder.Write(name.toStdString(), SampleImage(982971));
+        const auto image = folder.Write(name.toStdString(), SampleImage(kWholeImageLength));
         const auto other = folder.Write("other.Bin", SampleImage(100000));
         Program program;
         program.main.Start();
@@ -373,8 +370,8 @@ private slots:
 
         QCOMPARE(DropThroughX(main->mapToGlobal(at), {FileUri(image), FileUri(other)}),
                  std::optional<bool>(true));
-        QTRY_COMPARE(Text(main, 101), name);
-        QTRY_COMPARE(Text(main, 102), FullReport());
+        QTRY_COMPARE(Text(main, main_form::kLabel1), name);
+        QTRY_COMPARE(Text(main, main_form::kInfo), FullReport());
         QVERIFY(IniText().contains(QStringLiteral("[Path]\nopenfile=") +
                                    QString::fromStdString(image.string())));
 
@@ -402,7 +399,7 @@ private slots:
         WhenModal<QMessageBox>([&](QMessageBox* box) {
             ++boxes;
             text = box->text();
-            nameWhileShown = Text(main, 101);
+            nameWhileShown = Text(main, main_form::kLabel1);
             box->accept();
         });
         QCOMPARE(DropThroughX(main->mapToGlobal(QPoint(60, 220)), {FileUri(image)}),
@@ -411,9 +408,10 @@ private slots:
         QCOMPARE(text,
                  QStringLiteral("Offset 589728 is outside the image, which holds 100000 bytes."));
         QCOMPARE(nameWhileShown, QStringLiteral("short.Bin"));
-        QTRY_COMPARE(Text(main, 102), QString::fromStdString(
-                                          SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
-                                          SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n"));
+        QTRY_COMPARE(
+            Text(main, main_form::kInfo),
+            QString::fromStdString(SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
+                                   SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n"));
         QTest::qWait(300);
         QCOMPARE(boxes, 1);
         QVERIFY(!QApplication::activeModalWidget());
@@ -423,7 +421,7 @@ private slots:
         if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
         TempFolder folder;
         const auto shortImage = folder.Write("short.Bin", SampleImage(100000));
-        const auto whole = folder.Write("STARSAT4200.Bin", SampleImage(982971));
+        const auto whole = folder.Write("STARSAT4200.Bin", SampleImage(kWholeImageLength));
         Program program;
         program.main.Start();
         QWidget* main = program.MainWidget();
@@ -442,7 +440,7 @@ private slots:
         QTRY_COMPARE(boxes, 1);
         QCOMPARE(secondDrop, std::optional<bool>(false));
         QTest::qWait(300);
-        QCOMPARE(Text(main, 101), QStringLiteral("short.Bin"));
+        QCOMPARE(Text(main, main_form::kLabel1), QStringLiteral("short.Bin"));
         QCOMPARE(boxes, 1);
         QVERIFY(IniText().contains(QStringLiteral("[Path]\nopenfile=") +
                                    QString::fromStdString(shortImage.string())));
@@ -451,7 +449,7 @@ private slots:
     void onlyLocalFilesAreTakenAndTheAboutWindowTakesNone() {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
         TempFolder folder;
-        const auto image = folder.Write("STARSAT4200.Bin", SampleImage(982971));
+        const auto image = folder.Write("STARSAT4200.Bin", SampleImage(kWholeImageLength));
         Program program;
         program.main.Start();
         QWidget* main = program.MainWidget();
@@ -464,7 +462,7 @@ private slots:
         QCOMPARE(DropThroughX(onPicture, {QStringLiteral("https://example.com/STARSAT4200.Bin")}),
                  std::optional<bool>(false));
         QTest::qWait(200);
-        QCOMPARE(Text(main, 101), QStringLiteral("--"));
+        QCOMPARE(Text(main, main_form::kLabel1), QStringLiteral("--"));
         QVERIFY(!IniText().contains(QStringLiteral("openfile")));
 
         QTest::mouseClick(main, Qt::LeftButton, {}, QPoint(416, 14));

@@ -18,6 +18,7 @@
 
 #include "child_process.h"
 #include "desktop_session.h"
+#include "main_form_points.h"
 #include "temp_folder.h"
 #include "x_display.h"
 
@@ -39,8 +40,12 @@ std::string Twips(int device) {
 // Offsets from a window's corner, scaled from its own logical pixels once the scale is known:
 // the close marks of both windows, Open of the main window, and a point on the drag surface
 // of both windows, away from their commands.
-ScreenPoint CloseMark() { return Device({416, 14}); }
-ScreenPoint OpenCommand() { return Device({376, 64}); }
+ScreenPoint OnArea(int area) {
+    const ClientPixel centre = AreaCentrePixel(area);
+    return Device({centre.x, centre.y});
+}
+ScreenPoint CloseMark() { return OnArea(main_form::kCloseArea); }
+ScreenPoint OpenCommand() { return OnArea(main_form::kOpenArea); }
 ScreenPoint OnDragSurface() { return Device({200, 120}); }
 
 // Pointer distances in device pixels that are whole logical pixels at every scale tested

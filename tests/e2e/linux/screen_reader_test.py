@@ -3,7 +3,7 @@
 
     screen_reader_test.py --velmora EXE --xdnd-drop EXE [--window-manager openbox|none]
 
-Run inside a D-Bus session and an X server (dbus-run-session -- xvfb-run ...). It starts the
+Run inside a D-Bus session and an X server (tests/in_xvfb.sh dbus-run-session -- ...). It starts the
 accessibility bus itself, then the program with a home of its own, and works it the way a
 blind user would: reads the main window's tree, drops an image on it and reads the fields
 again, presses Open and Close through their actions, and reads About.

@@ -1,4 +1,4 @@
-#include "window/api_qt.h"
+#include "window/window_api_qt.h"
 
 #include <QWidget>
 

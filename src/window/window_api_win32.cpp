@@ -1,4 +1,4 @@
-#include "window/api_win32.h"
+#include "window/window_api_win32.h"
 
 #include "forms/follow_pointer_win32.h"
 #include "forms/form_win32.h"

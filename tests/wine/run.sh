@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs a Windows test program under Wine in PREFIX and passes on its output and status.
+# The output goes through a file: Wine hands a program's standard handles to processes of the
+# session that outlive it (its desktop, its services), and a test's own pipe held open by them
+# would keep ctest waiting for the test long after it ended.
+# Usage: run.sh PREFIX PROGRAM.exe [ARGUMENT...]
+set -uo pipefail
+here=$(dirname "$(realpath "$0")")
+source "$here/../../scripts/wine-in-prefix" "$1"
+shift
+
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+wine "$@" </dev/null >"$output" 2>&1
+status=$?
+cat "$output"
+exit $status
