@@ -37,6 +37,29 @@ const std::array<std::string, FirmwareFieldTable.size()>& Captions() {
     return captions;
 }
 
+// ",\"Bootloader\":" and the others: each key with what comes before and after it.
+const std::array<std::string, FirmwareFieldTable.size()>& JsonKeys() {
+    static const auto keys = [] {
+        std::array<std::string, FirmwareFieldTable.size()> made;
+        for (std::size_t row = 0; row < made.size(); ++row)
+            made[row] = ",\"" + std::string(FirmwareFieldTable[row].name) + "\":";
+        return made;
+    }();
+    return keys;
+}
+
+// A field's text as JSON. Nearly every field is printable ASCII, the same in every code page
+// and needing no escape: that goes in as it stands, in one append.
+void AppendJsonFieldText(std::string& out, const std::string& text) {
+    if (JsonPlainRun(text) == text.size()) {
+        out += '"';
+        out += text;
+        out += '"';
+    } else {
+        AppendJsonString(out, DecodeCodePageText(text));
+    }
+}
+
 }  // namespace
 
 void AppendTextReport(std::string& out, std::string_view path, const ImageFields& fields) {
@@ -66,19 +89,11 @@ void AppendJsonReport(std::string& out, std::string_view path, const ImageFields
     } else {
         out += "null";
     }
+    const auto& keys = JsonKeys();
     for (std::size_t row = 0; row < FirmwareFieldTable.size(); ++row) {
-        const FirmwareField& field = FirmwareFieldTable[row];
-        out += ",\"";
-        out += field.name;
-        out += "\":";
+        out += keys[row];
         if (row < fields.reached) {
-            const std::string& text = fields.info.*field.text;
-            // Printable ASCII is itself in every code page.
-            if (PrintableAsciiRun(text) == text.size()) {
-                AppendJsonString(out, text);
-            } else {
-                AppendJsonString(out, DecodeCodePageText(text));
-            }
+            AppendJsonFieldText(out, fields.info.*FirmwareFieldTable[row].text);
         } else {
             out += "null";
         }

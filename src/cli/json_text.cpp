@@ -27,19 +27,24 @@ void AppendEscaped(std::string& out, char32_t control) {
 
 }  // namespace
 
+std::size_t JsonPlainRun(std::string_view text) {
+    std::size_t plain = 0;
+    for (; plain + 8 <= text.size(); plain += 8) {
+        const std::uint64_t bytes = word::Load(text.data() + plain);
+        if (word::AnyBelow(bytes, 0x20) || word::AnyFrom7F(bytes) || word::Any(bytes, '"') ||
+            word::Any(bytes, '\\'))
+            break;
+    }
+    while (plain < text.size() && kPlain[static_cast<std::uint8_t>(text[plain])]) ++plain;
+    return plain;
+}
+
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t at = 0; at < text.size();) {
         // Printable ASCII but the two escaped, nearly all a record holds, goes in runs.
-        std::size_t plain = at;
-        for (; plain + 8 <= text.size(); plain += 8) {
-            const std::uint64_t bytes = word::Load(text.data() + plain);
-            if (word::AnyBelow(bytes, 0x20) || word::AnyFrom7F(bytes) || word::Any(bytes, '"') ||
-                word::Any(bytes, '\\'))
-                break;
-        }
-        while (plain < text.size() && kPlain[static_cast<std::uint8_t>(text[plain])]) ++plain;
-        out.append(text, at, plain - at);
+        const std::size_t plain = at + JsonPlainRun(text.substr(at));
+        out.append(text.data() + at, plain - at);
         at = plain;
         if (at == text.size()) break;
         const Utf8Character character = Utf8CharacterAt(text, at);

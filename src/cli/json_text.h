@@ -9,5 +9,9 @@
 // U+FFFD. Everything else is written as it stands.
 void AppendJsonString(std::string& out, std::string_view text);
 
+// How many bytes from the start of `text` a JSON string holds as they stand: printable ASCII
+// but '"' and '\'.
+std::size_t JsonPlainRun(std::string_view text);
+
 // `bytes` in standard base64 (RFC 4648, with padding), appended to `out`.
 void AppendBase64(std::string& out, std::string_view bytes);
