@@ -151,8 +151,14 @@ protected:
         ClickButton(kLeft);
     }
 
-    // Presses `button` at `from`, moves the pointer by `by` in a few steps, releases it there.
-    void Drag(ScreenPoint from, ScreenPoint by, int button) {
+    // Presses `button` on the drag surface of the main window standing at `topLeft`, moves the
+    // pointer by `by` in a few steps and holds the button, as a person does, until the window
+    // has followed; then releases it there. On a loaded machine the window manager may take its
+    // move only after the last step, and a move taken late follows the pointer from its next
+    // motion on: a step away and back gives it one.
+    void DragMain(ScreenPoint topLeft, ScreenPoint by, int button) {
+        const ScreenPoint from = topLeft + OnDragSurface();
+        const ScreenPoint to = from + by;
         MovePointer(from);
         std::this_thread::sleep_for(100ms);
         PressButton(button);
@@ -161,7 +167,17 @@ protected:
             MovePointer({from.x + by.x * step / 4, from.y + by.y * step / 4});
             std::this_thread::sleep_for(60ms);
         }
-        std::this_thread::sleep_for(150ms);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            std::this_thread::sleep_for(150ms);
+            const std::optional<ShownWindow> main = Find(IsMain);
+            if (main && main->bounds.TopLeft() == topLeft + by) break;
+            // Past this the caller's checks say where the window is.
+            if (std::chrono::steady_clock::now() > deadline) break;
+            MovePointer({to.x + 1, to.y});
+            std::this_thread::sleep_for(50ms);
+            MovePointer(to);
+        }
         ReleaseButton(button);
         std::this_thread::sleep_for(150ms);
     }
@@ -288,7 +304,7 @@ TEST_F(DesktopTest, TheFirstLeftDragMovesByExactlyThePointersDistance) {
     ASSERT_TRUE(main);
     ASSERT_EQ(main->bounds.TopLeft(), Device({400, 250}));
 
-    Drag(main->bounds.TopLeft() + OnDragSurface(), kLeftDrag, kLeft);
+    DragMain(main->bounds.TopLeft(), kLeftDrag, kLeft);
     const std::optional<ShownWindow> moved = WaitFor(IsMain);
     ASSERT_TRUE(moved);
     const ScreenPoint expected = Device({400, 250}) + kLeftDrag;
@@ -308,7 +324,7 @@ TEST_P(OtherButtonDragTest, EndsAtTheReleaseAndSwallowsNoLaterPress) {
     ASSERT_TRUE(main);
     ASSERT_EQ(main->bounds.TopLeft(), Device({400, 250}));
 
-    Drag(main->bounds.TopLeft() + OnDragSurface(), kOtherDrag, GetParam());
+    DragMain(main->bounds.TopLeft(), kOtherDrag, GetParam());
     // The button is up: moving the pointer on leaves the window where the drag ended.
     MovePointer({900, 700});
     std::this_thread::sleep_for(200ms);
@@ -332,7 +348,7 @@ TEST_P(OtherButtonDragTest, EndsAtTheReleaseAndSwallowsNoLaterPress) {
     }
 
     // And a left drag after it still moves the window by the pointer's distance.
-    Drag(moved->bounds.TopLeft() + OnDragSurface(), kLaterDrag, kLeft);
+    DragMain(moved->bounds.TopLeft(), kLaterDrag, kLeft);
     moved = WaitFor(IsMain);
     ASSERT_TRUE(moved);
     const ScreenPoint expected = dragged + kLaterDrag;
@@ -428,7 +444,7 @@ TEST_P(DialogPlacementTest,
     ASSERT_TRUE(main);
     const ScreenPoint by = GetParam();
     if (by.x != 0 || by.y != 0) {
-        Drag(main->bounds.TopLeft() + OnDragSurface(), by, kLeft);
+        DragMain(main->bounds.TopLeft(), by, kLeft);
         main = WaitFor(IsMain);
         ASSERT_TRUE(main);
     }
