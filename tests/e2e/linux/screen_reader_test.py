@@ -130,13 +130,12 @@ def check_main_at_start(main):
 
 
 def check_drop(main, xdnd_drop, image, renamed):
-    # A first start puts the window's top-left at the centre of the suite's 1024x768 screen.
-    # On a busy machine the window manager may not have mapped it there yet: wait, so the
-    # drop lands on the window and not on the screen's corner.
-    placed = wait_for(lambda: extents(main)[:2] == (512, 384))
-    check(placed, f"main window at {extents(main)[:2]}, not at the screen's centre")
-    left, top, width, height = extents(main)
-    result = subprocess.run([xdnd_drop, str(left + width // 2), str(top + height - 30),
+    # Dropped where a first start puts the window, its top-left at the centre of the suite's
+    # 1024x768 screen (the desktop suite checks that place against the X server). Not where the
+    # reader's extents say: under a window manager on a busy machine Qt can still believe the
+    # window at 0,0 until the pointer first reaches it, and so tells the reader.
+    _, _, width, height = extents(main)
+    result = subprocess.run([xdnd_drop, str(512 + width // 2), str(384 + height - 30),
                              "file://" + image], capture_output=True, text=True, timeout=30)
     check(result.returncode == 0, f"drop: {result.stdout.strip()} {result.stderr.strip()}")
     expected = [f"Firmware image: {os.path.basename(image)}", "Open"] + [
