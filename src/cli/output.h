@@ -21,3 +21,31 @@ public:
 protected:
     ~Output() = default;
 };
+
+// Results held in one room and written out whole when it would overflow or on Flush, over a
+// platform's write to standard output. The first lost write stops every later one.
+class HeldOutput : public Output {
+public:
+    bool Result(std::string_view utf8) final;
+    bool Flush() final;
+    std::string LossDescription() const final { return loss_; }
+
+protected:
+    HeldOutput();
+    ~HeldOutput() = default;
+
+    // How one write of everything held to standard output went.
+    struct Written {
+        bool whole = true;
+        bool readerGone = false;  // a reader that closed its pipe early wants no more
+        std::string description;  // why, when not whole and the reader is still there
+    };
+    virtual Written WriteResults(std::string_view utf8) = 0;
+
+private:
+    static constexpr std::size_t kHeldBytes = 64 * 1024;
+
+    std::string held_;
+    bool lost_ = false;
+    std::string loss_;
+};

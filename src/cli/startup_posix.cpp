@@ -32,17 +32,9 @@ bool ShareOnePlace() {
     return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
 }
 
-class StandardStreams final : public Output {
+class StandardStreams final : public HeldOutput {
 public:
-    StandardStreams() : shareOnePlace_(ShareOnePlace()) { held_.reserve(kHeldBytes); }
-
-    bool Result(std::string_view utf8) override {
-        // Written out before it would outgrow its room, so the room is never moved.
-        if (held_.size() + utf8.size() > kHeldBytes && !Flush()) return false;
-        if (lost_) return false;
-        held_ += utf8;
-        return true;
-    }
+    StandardStreams() : shareOnePlace_(ShareOnePlace()) {}
 
     void Failure(std::string_view utf8) override {
         // The results before a failure come first, so that it follows its file's block.
@@ -50,22 +42,15 @@ public:
         WriteAll(STDERR_FILENO, utf8);  // nowhere to report a failure of this
     }
 
-    bool Flush() override {
-        if (lost_) return false;
-        const int error = WriteAll(STDOUT_FILENO, held_);
-        held_.clear();
-        if (error == 0) return true;
-        lost_ = true;
-        // A reader that closed its pipe early wants no more; that is no fault to report.
-        // (Unless SIGPIPE is ignored, the program ends at the write, as other tools do.)
-        if (error != EPIPE) loss_ = std::strerror(error);
-        return false;
-    }
-
-    std::string LossDescription() const override { return loss_; }
-
 private:
-    static constexpr std::size_t kHeldBytes = 64 * 1024;
+    // (Unless SIGPIPE is ignored, a closed pipe ends the program at the write, as it does
+    // other tools.)
+    Written WriteResults(std::string_view utf8) override {
+        const int error = WriteAll(STDOUT_FILENO, utf8);
+        if (error == 0) return {};
+        if (error == EPIPE) return {false, true, {}};
+        return {false, false, std::strerror(error)};
+    }
 
     // 0, or the error that stopped the write.
     static int WriteAll(int fd, std::string_view bytes) {
@@ -79,9 +64,6 @@ private:
     }
 
     const bool shareOnePlace_;
-    std::string held_;
-    bool lost_ = false;
-    std::string loss_;
 };
 
 }  // namespace

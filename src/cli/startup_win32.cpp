@@ -53,44 +53,21 @@ bool IsReaderGone(DWORD error) {
            error == ERROR_PIPE_NOT_CONNECTED;
 }
 
-class StandardHandles final : public Output {
+class StandardHandles final : public HeldOutput {
 public:
-    StandardHandles() { held_.reserve(kHeldBytes); }
-
-    bool Result(std::string_view utf8) override {
-        // Written out before it would outgrow its room, so the room is never moved.
-        if (held_.size() + utf8.size() > kHeldBytes && !Flush()) return false;
-        if (lost_) return false;
-        held_ += utf8;
-        return true;
-    }
-
     // The results before a failure come first, so that it follows its file's block.
     void Failure(std::string_view utf8) override {
         Flush();
         WriteAll(GetStdHandle(STD_ERROR_HANDLE), utf8);  // nowhere to report a failure of this
     }
 
-    bool Flush() override {
-        if (lost_) return false;
-        // Whole results only, so that a console's conversion never splits a character.
-        const DWORD error = WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), held_);
-        held_.clear();
-        if (error == 0) return true;
-        lost_ = true;
-        // A reader that closed its pipe early wants no more; that is no fault to report.
-        if (!IsReaderGone(error)) loss_ = SystemMessage(error);
-        return false;
-    }
-
-    std::string LossDescription() const override { return loss_; }
-
 private:
-    static constexpr std::size_t kHeldBytes = 64 * 1024;
-
-    std::string held_;
-    bool lost_ = false;
-    std::string loss_;
+    Written WriteResults(std::string_view utf8) override {
+        const DWORD error = WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), utf8);
+        if (error == 0) return {};
+        if (IsReaderGone(error)) return {false, true, {}};
+        return {false, false, SystemMessage(error)};
+    }
 };
 
 }  // namespace
