@@ -633,7 +633,7 @@ class VelmoraInfoDepth(Fixtures):
                 fd = inner
                 if level in image_at:
                     image = os.open("x.bin", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)
-                    os.write(image, sample_image(982971))
+                    os.write(image, sample_image(WHOLE_IMAGE_LENGTH))
                     os.close(image)
         finally:
             os.close(fd)
@@ -723,7 +723,7 @@ class VelmoraInfoUnprivileged(Fixtures):
             os.makedirs(os.path.join(tree, folder), exist_ok=True)
             path = os.path.join(tree, folder, name)
             with open(path, "wb") as file:
-                file.write(sample_image(982971))
+                file.write(sample_image(WHOLE_IMAGE_LENGTH))
             os.chmod(path, mode)
         # Listable but not enterable: read without search permission.
         os.chmod(os.path.join(tree, "x"), 0o644)
