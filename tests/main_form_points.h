@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
 #include "forms/form.h"
 #include "forms/screen_units.h"
 #include "inspection/firmware_field_table.h"

@@ -115,8 +115,9 @@ def check_main_at_start(main):
     check(names == ["Firmware image: --", "Open"] + [f"{c}: empty" for c in CAPTIONS] +
           ["Close"], f"main window children {names}")
     roles = [child.getRole() for child in children(main)]
-    check(roles == [pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON] + [pyatspi.ROLE_LABEL] * len(FIELDS) +
-          [pyatspi.ROLE_PUSH_BUTTON], f"main window child roles {roles}")
+    check(roles == [pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON] +
+          [pyatspi.ROLE_LABEL] * len(FIELDS) + [pyatspi.ROLE_PUSH_BUTTON],
+          f"main window child roles {roles}")
     # The buttons lie where the picture draws Open and the close mark, and a hit test there
     # finds them.
     left, top, _, _ = extents(main)
