@@ -16,9 +16,7 @@
 
 /* The field table's windows, both ends inclusive, given by the build as
  * VELMORA_FIELD_WINDOWS: {first, last}, ... */
-static const struct {
-    long first, last;
-} kWindows[] = {VELMORA_FIELD_WINDOWS};
+static const struct { long first, last; } kWindows[] = {VELMORA_FIELD_WINDOWS};
 
 static unsigned long files, reached;
 
