@@ -14,10 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static const struct {
-    long first, last;
-} kWindows[] = {{0x20, 0x39}, {0x10020, 0x10039}, {0x8FFA0, 0x8FFB9},
-                {0xC0020, 0xC003A}, {0xEFFA0, 0xEFFBA}};
+/* The field table's windows, both ends inclusive, given by the build as
+ * VELMORA_FIELD_WINDOWS: {first, last}, ... */
+static const struct { long first, last; } kWindows[] = {VELMORA_FIELD_WINDOWS};
 
 static unsigned long files, reached;
 

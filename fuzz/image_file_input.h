@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "sample_image.h"
 
-inline constexpr std::uint32_t kLongestFile = 0xEFFBB + 0x100;
+inline constexpr std::uint32_t kLongestFile = kWholeImageLength + 0x100;
 
 inline std::vector<std::uint8_t> FileBytes(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return {data, data + size};

@@ -10,7 +10,7 @@ import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "tests"))
-from firmware_fields import FIELDS  # noqa: E402
+from firmware_fields import FIELDS, WHOLE_IMAGE_LENGTH  # noqa: E402
 
 
 def int32(*values):
@@ -18,10 +18,11 @@ def int32(*values):
 
 
 def field_text():
-    image = b"\xff" * 0x20 + b"ABC" + b"\x00" * 23 + b"\xff" * 6
+    _, first, last = FIELDS[0]
+    image = b"\xff" * first + b"ABC" + b"\x00" * (last - first + 1 - 3) + b"\xff" * 6
     return {
-        "first_row": int32(0x20, 0x39) + image,
-        "past_the_end": int32(0x20, 0x39) + image[:0x30],
+        "first_row": int32(first, last) + image,
+        "past_the_end": int32(first, last) + image[:first + 16],  # ends inside the window
         "negative_first": int32(-1, 3) + image,
         "reversed": int32(9, 3) + image,
         "empty_image": int32(0, 0),
@@ -35,7 +36,7 @@ def inspect_firmware_image():
     for name, _, last in FIELDS:
         seeds[f"ends_in_{name}"] = int32(last) + pattern
         seeds[f"holds_{name}"] = int32(last + 1) + pattern
-    seeds["large"] = int32(0xEFFBB + 0x100) + pattern
+    seeds["large"] = int32(WHOLE_IMAGE_LENGTH + 0x100) + pattern
     return seeds
 
 
@@ -43,7 +44,7 @@ def read_image_fields():
     # The same input layout as the whole inspection's; bytes that the text rule treats
     # specially make the pattern of one more seed.
     seeds = inspect_firmware_image()
-    seeds["awkward_bytes"] = int32(0xEFFBB) + bytes(range(256))
+    seeds["awkward_bytes"] = int32(WHOLE_IMAGE_LENGTH) + bytes(range(256))
     return seeds
 
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "inspection/firmware_field_table.h"
+#include "main_form_points.h"
 #include "ui/about_form.h"
 #include "ui/main_form.h"
 
@@ -34,18 +36,18 @@ TEST(AccessibleFormTest, ButtonsLieOnTheirAreasAndPressThem) {
     const forms::AccessibleChild& close = form.Children()[7];
     EXPECT_EQ(open.role, AccessibleRole::PushButton);
     EXPECT_EQ(open.area, main_form::kOpenArea);
-    EXPECT_EQ(open.bounds.left, 5220);
-    EXPECT_EQ(open.bounds.width, 855);
+    EXPECT_EQ(open.bounds.left, AreaBounds(main_form::kOpenArea).left);
+    EXPECT_EQ(open.bounds.width, AreaBounds(main_form::kOpenArea).width);
     EXPECT_EQ(close.area, main_form::kCloseArea);
-    EXPECT_EQ(close.bounds.top, 60);
-    EXPECT_EQ(form.ChildAt({5220 + 10, 780 + 10}), 1u);
-    EXPECT_EQ(form.ChildAt({6060 + 10, 60 + 10}), 7u);
-    EXPECT_EQ(form.ChildAt({10, 3700}), std::nullopt);
+    EXPECT_EQ(close.bounds.top, AreaBounds(main_form::kCloseArea).top);
+    EXPECT_EQ(form.ChildAt(AreaCentre(main_form::kOpenArea)), 1u);
+    EXPECT_EQ(form.ChildAt(AreaCentre(main_form::kCloseArea)), 7u);
+    EXPECT_EQ(form.ChildAt(PicturePoint()), std::nullopt);
 }
 
 TEST(AccessibleFormTest, EachFieldLiesOnItsOwnLineOfTheReport) {
     const AccessibleForm form(main_form::Layout());
-    for (std::size_t field = 0; field < 5; ++field) {
+    for (std::size_t field = 0; field < FirmwareFieldTable.size(); ++field) {
         const forms::AccessibleChild& child = form.Children()[2 + field];
         EXPECT_EQ(child.role, AccessibleRole::StaticText);
         EXPECT_EQ(child.bounds.top, 1380 + 285 * static_cast<int>(field));
@@ -66,7 +68,7 @@ TEST_P(AccessibleReportTest, FieldsReadTheirLineWithoutPaddingAndSayWhenEmpty) {
     AccessibleForm form(main_form::Layout());
     form.SetLabelText(main_form::kInfo, GetParam().text);
     std::vector<std::string> names, values;
-    for (std::size_t field = 0; field < 5; ++field) {
+    for (std::size_t field = 0; field < FirmwareFieldTable.size(); ++field) {
         names.push_back(form.Children()[2 + field].name);
         values.push_back(form.Children()[2 + field].value);
     }

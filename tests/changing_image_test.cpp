@@ -91,13 +91,13 @@ struct ChangeCase {
 void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.what; }
 
 constexpr Contents kWhole{kWholeImageLength, '1'};
-constexpr Contents kShort{100000, '1'};
+constexpr Contents kShort{kShortImageLength, '1'};
 
 std::vector<ChangeCase> Cases() {
     return {
         {"deleted", kWhole, When::AfterTheChoice, Delete(), std::nullopt},
         {"emptied", kWhole, When::AfterTheChoice, TruncateTo(0), std::nullopt},
-        {"truncated", kWhole, When::AfterTheChoice, TruncateTo(100000), Contents{100000, '1'}},
+        {"truncated", kWhole, When::AfterTheChoice, TruncateTo(kShortImageLength), kShort},
         {"grown", kShort, When::AfterTheChoice, Rewrite({kWholeImageLength, '2'}),
          Contents{kWholeImageLength, '2'}},
         {"rewritten", kWhole, When::AfterTheChoice, Rewrite({kWholeImageLength, '2'}),

@@ -38,7 +38,7 @@ TEST(VisitImagePaths, ANameWithAnUnpairedSurrogateIsFoundOpenedAndNamedExactly) 
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system takes no such name";
-    const std::vector<std::uint8_t> image = SampleImage(982971);
+    const std::vector<std::uint8_t> image = SampleImage(kWholeImageLength);
     DWORD written = 0;
     WriteFile(file, image.data(), static_cast<DWORD>(image.size()), &written, nullptr);
     CloseHandle(file);
@@ -49,7 +49,6 @@ TEST(VisitImagePaths, ANameWithAnUnpairedSurrogateIsFoundOpenedAndNamedExactly) 
     ASSERT_EQ(recorder.paths, std::vector<std::string>{root + "\\a\xED\xA0\x80.bin"});
     EXPECT_EQ(recorder.fields[0].failure, "");
     EXPECT_EQ(recorder.fields[0].reached, 5u);
-
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 ImageFields Complete() {
     ImageFields fields;
-    fields.length = 982971;
+    fields.length = kWholeImageLength;
     fields.reached = FirmwareFieldTable.size();
     for (const FirmwareField& field : FirmwareFieldTable)
         fields.info.*field.text = SampleFieldText(field);
@@ -25,7 +25,8 @@ std::string Json(const std::string& path, const ImageFields& fields) {
 TEST(AppendJsonReport, GivesTheExactBytesOfAPathThatIsNotUtf8) {
     const std::string record = Json("u/\xE9.bin", Complete());
     EXPECT_TRUE(record.starts_with(
-        "{\"path\":\"u/\uFFFD.bin\",\"path_bytes\":\"dS/pLmJpbg==\",\"length\":982971,"))
+        "{\"path\":\"u/\uFFFD.bin\",\"path_bytes\":\"dS/pLmJpbg==\",\"length\":" +
+        std::to_string(kWholeImageLength) + ","))
         << record;
     // WTF-8: a Windows name holding an unpaired surrogate.
     EXPECT_NE(Json("a\xED\xA0\x80.bin", Complete()).find("\"path_bytes\":\"Ye2ggC5iaW4=\""),

@@ -49,11 +49,12 @@ TEST_P(ImageUntouched, KeepsItsBytesAndModificationTime) {
     EXPECT_TRUE(BytesOf(path) == before) << "the image's bytes changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ImageUntouched,
-    testing::Values(UntouchedCase{"whole", kWholeImageLength, false},
-                    UntouchedCase{"short", 100000, false}, UntouchedCase{"one_byte", 1, false},
-                    UntouchedCase{"read_twice_at_once", kWholeImageLength, true}),
-    [](const auto& p) { return std::string(p.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, ImageUntouched,
+                         testing::Values(UntouchedCase{"whole", kWholeImageLength, false},
+                                         UntouchedCase{"short", kShortImageLength, false},
+                                         UntouchedCase{"one_byte", 1, false},
+                                         UntouchedCase{"read_twice_at_once", kWholeImageLength,
+                                                       true}),
+                         [](const auto& p) { return std::string(p.param.what); });
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 struct LengthCase {
     const char* what;
     std::size_t length;
-    int filledRows;  // the rest stay empty
+    std::size_t filledRows;  // the rest stay empty
     bool fails;
 };
 
@@ -28,8 +28,8 @@ TEST_P(ImageLength, FillsTheRowsThatFitAndReportsTheFirstThatDoesNot) {
 
     const FirmwareInfo info = InspectFirmwareImage(Utf8FromPath(path), host);
 
-    for (int row = 0; row < 5; ++row) {
-        const FirmwareField& field = FirmwareFieldTable[static_cast<std::size_t>(row)];
+    for (std::size_t row = 0; row < FirmwareFieldTable.size(); ++row) {
+        const FirmwareField& field = FirmwareFieldTable[row];
         SCOPED_TRACE(field.name);
         EXPECT_EQ(info.*field.text, row < c.filledRows ? SampleFieldText(field) : "");
     }
@@ -40,13 +40,13 @@ TEST_P(ImageLength, FillsTheRowsThatFitAndReportsTheFirstThatDoesNot) {
     EXPECT_EQ(host.pendingEventPasses, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ImageLength,
-                         testing::Values(LengthCase{"exactly_fits", kWholeImageLength, 5, false},
-                                         LengthCase{"one_byte_short", 982970, 4, true},
-                                         LengthCase{"small", 100000, 2, true},
-                                         LengthCase{"large", 2000000, 5, false},
-                                         LengthCase{"one_byte", 1, 0, true}),
-                         [](const auto& p) { return std::string(p.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImageLength,
+    testing::Values(LengthCase{"exactly_fits", kWholeImageLength, 5, false},
+                    LengthCase{"one_byte_short", 982970, 4, true},
+                    LengthCase{"small", kShortImageLength, kShortImageFields, true},
+                    LengthCase{"large", 2000000, 5, false}, LengthCase{"one_byte", 1, 0, true}),
+    [](const auto& p) { return std::string(p.param.what); });
 
 TEST(InspectFirmwareImage, FailsOnRowFiveAtItsLastOffset) {
     TempFolder folder;
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreadablePath,
 
 TEST(InspectFirmwareImage, ImageCanBeMovedAtOnceAfterARangeFailure) {
     TempFolder folder;
-    const auto path = folder.Write("short.Bin", SampleImage(100000));
+    const auto path = folder.Write("short.Bin", SampleImage(kShortImageLength));
     RecordingHost host;
     InspectFirmwareImage(Utf8FromPath(path), host);
     ASSERT_EQ(host.errors.size(), 1u);

@@ -1,30 +1,45 @@
-// The label font as the Win32 backend makes it (the face the windows name, 19 pixels to the
-// em, a fixed pitch), asked what it can draw.
+// The label font as the Win32 backend makes it for the main window's labels: asked of the real
+// form's report label, compared with what the layout asks for, and asked what it can draw.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "common/wide_text_win32.h"
+#include "forms/form_win32.h"
+#include "forms/screen_units.h"
+#include "forms/toolkit_win32.h"
 #include "inspection/field_display.h"
-#include "ui/label_font.h"
+#include "ui/main_form.h"
 
 namespace {
+
+struct NoEvents final : forms::FormEvents {
+    void OnLoad() override {}
+    void OnUnload() override {}
+    void OnClick(int) override {}
+    void OnMouseDown(int, forms::MouseButton) override {}
+};
 
 class LabelFontWin32 : public testing::Test {
 protected:
     void SetUp() override {
-        font = CreateFontW(-19, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           FIXED_PITCH | FF_MODERN, Utf8ToWide(LabelFont().face).c_str());
-        ASSERT_NE(font, nullptr);
+        form = toolkit.CreateForm(layout, events);
+        ASSERT_TRUE(form);
+        const HWND report = GetDlgItem(forms::WindowHandle(*form), main_form::kInfo);
+        ASSERT_NE(report, nullptr);
+        font = reinterpret_cast<HFONT>(SendMessageW(report, WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr) << "the report label carries no font";
+        ASSERT_EQ(GetObjectW(font, sizeof logFont, &logFont), static_cast<int>(sizeof logFont));
         dc = CreateCompatibleDC(nullptr);
         previous = SelectObject(dc, font);
     }
     void TearDown() override {
-        SelectObject(dc, previous);
-        DeleteDC(dc);
-        DeleteObject(font);
+        if (dc) {
+            SelectObject(dc, previous);
+            DeleteDC(dc);
+        }
     }
 
     LONG Width(const std::wstring& text) {
@@ -33,10 +48,30 @@ protected:
         return size.cx;
     }
 
-    HFONT font = nullptr;
+    const forms::FormLayout layout = main_form::Layout();
+    forms::Win32Toolkit toolkit{GetModuleHandleW(nullptr)};
+    NoEvents events;
+    std::unique_ptr<forms::Form> form;
+    HFONT font = nullptr;  // the form's own, freed with it
+    LOGFONTW logFont{};
     HDC dc = nullptr;
     HGDIOBJ previous = nullptr;
 };
+
+// What is asked for, whatever face the system then substitutes: the layout's face, its size
+// as an em at the picture's scale (a negative height is the em, a positive one the cell),
+// upright and regular.
+TEST_F(LabelFontWin32, IsTheFaceAndSizeTheLayoutNamesUprightAndRegular) {
+    EXPECT_EQ(WideToUtf8(logFont.lfFaceName), layout.labelFont.face);
+    ASSERT_LT(logFont.lfHeight, 0) << "a cell height, not an em";
+    EXPECT_DOUBLE_EQ(
+        -logFont.lfHeight * static_cast<double>(forms::kPointsPerInch) / forms::kPictureDotsPerInch,
+        layout.labelFont.points);
+    EXPECT_EQ(logFont.lfWeight, FW_NORMAL);
+    EXPECT_FALSE(logFont.lfItalic);
+    EXPECT_FALSE(logFont.lfUnderline);
+    EXPECT_FALSE(logFont.lfStrikeOut);
+}
 
 TEST_F(LabelFontWin32, DrawsTheControlBytePlaceholderAtOneCharactersWidth) {
     const std::wstring placeholder = Utf8ToWide(std::string(kControlBytePlaceholder));

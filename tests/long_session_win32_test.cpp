@@ -7,6 +7,7 @@
 #include "error_recording_toolkit.h"
 #include "forms/form_win32.h"
 #include "forms/toolkit_win32.h"
+#include "main_form_points.h"
 #include "memory_forms.h"
 #include "process_resources_win32.h"
 #include "sample_image.h"
@@ -37,7 +38,8 @@ protected:
         const auto folder = Utf8FromPath(images_.Path());
         choices_[0] = {Utf8FromPath(images_.Write("whole.Bin", SampleImage(kWholeImageLength))),
                        "whole.Bin"};
-        choices_[1] = {Utf8FromPath(images_.Write("short.Bin", SampleImage(100000))), "short.Bin"};
+        choices_[1] = {Utf8FromPath(images_.Write("short.Bin", SampleImage(kShortImageLength))),
+                       "short.Bin"};
         choices_[2] = {folder + "\\missing.Bin", "missing.Bin"};
     }
 
@@ -46,10 +48,8 @@ protected:
         picker_.answers.push_back(choices_[index % 3]);
         picker_.requests.clear();  // the script's own record must not grow through the session
         const HWND window = forms::WindowHandle(*toolkit_.forms.at(0));
-        const forms::TwipsRect area = main_form::Layout().areas[1].bounds;
-        const forms::ScreenMetrics screen = toolkit_.Screen();
-        const LPARAM at = MAKELPARAM((area.left + area.width / 2) / screen.twipsPerPixelX,
-                                     (area.top + area.height / 2) / screen.twipsPerPixelY);
+        const ClientPixel open = AreaCentrePixel(main_form::kOpenArea);
+        const LPARAM at = MAKELPARAM(open.x, open.y);
         SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
         SendMessageW(window, WM_LBUTTONUP, 0, at);
         toolkit_.ProcessPendingEvents();

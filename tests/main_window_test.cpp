@@ -85,11 +85,10 @@ TEST_F(MainWindowTest, CancelLeavesBothLabelsAndTheStoredLocation) {
 TEST_F(MainWindowTest, ASecondOpenReplacesBothLabels) {
     Pick("first.Bin", kWholeImageLength);
     ClickOpen();
-    Pick("second.Bin", 100000);
+    Pick("second.Bin", kShortImageLength);
     ClickOpen();
     EXPECT_EQ(Label1(), "second.Bin");
-    EXPECT_EQ(Info(), SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
-                          SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n");
+    EXPECT_EQ(Info(), SampleReport(kShortImageFields));
 }
 
 struct ControlBytes {
@@ -153,17 +152,15 @@ TEST_P(MainWindowFailure, ShowsTheNameOneErrorBoxAndWhatWasFilled) {
     EXPECT_EQ(Info(), GetParam().expectedInfo);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MainWindowFailure,
-    testing::Values(FailingOpen{"empty", 0, "\r\n\r\n\r\n\r\n"},
-                    FailingOpen{"missing", -1, "\r\n\r\n\r\n\r\n"},
-                    FailingOpen{"short", 100000,
-                                SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
-                                    SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n"}),
-    [](const auto& p) { return std::string(p.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, MainWindowFailure,
+                         testing::Values(FailingOpen{"empty", 0, SampleReport(0)},
+                                         FailingOpen{"missing", -1, SampleReport(0)},
+                                         FailingOpen{"short", kShortImageLength,
+                                                     SampleReport(kShortImageFields)}),
+                         [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(MainWindowTest, TheNameIsShownBeforeTheInspectionReportsAFailure) {
-    Pick("short.Bin", 100000);
+    Pick("short.Bin", kShortImageLength);
     std::string label1DuringRead;
     toolkit.duringPendingEvents = [&] { label1DuringRead = Label1(); };
     ClickOpen();
@@ -186,7 +183,7 @@ TEST_F(MainWindowTest, TheDialogStartsInTheProgramsFolderThenInTheChosenFilesFol
 }
 
 TEST_F(MainWindowTest, UnloadWhileTheImageIsReadLeavesTheGoneWindowAlone) {
-    Pick("short.Bin", 100000);
+    Pick("short.Bin", kShortImageLength);
     // The system closes the window while the inspection lets events through.
     toolkit.duringPendingEvents = [&] { Main().Unload(); };
     ClickOpen();
@@ -199,7 +196,7 @@ TEST_F(MainWindowTest, UnloadWhileTheImageIsReadLeavesTheGoneWindowAlone) {
 }
 
 TEST_F(MainWindowTest, AnOpenDuringTheReadWinsOverTheOneItInterrupted) {
-    Pick("outer.Bin", 100000);
+    Pick("outer.Bin", kShortImageLength);
     Pick("inner.Bin", kWholeImageLength);
     toolkit.duringPendingEvents = [&] { ClickOpen(); };
     ClickOpen();
@@ -210,8 +207,10 @@ TEST_F(MainWindowTest, AnOpenDuringTheReadWinsOverTheOneItInterrupted) {
 }
 
 TEST_F(MainWindowTest, OtherAreasRunNoCommand) {
-    Main().ClickAt({100, 3000});   // the drag surface
-    Main().ClickAt({6580, 3820});  // outside every area
+    const forms::FormLayout layout = main_form::Layout();
+    Main().ClickAt(PicturePoint());
+    // The window's last corner, beyond the drag surface, which stops short of the edge.
+    Main().ClickAt({layout.clientWidth - 1, layout.clientHeight - 1});
     EXPECT_TRUE(picker.requests.empty());
     EXPECT_TRUE(Main().IsLoaded());
 }
@@ -220,7 +219,7 @@ TEST_F(MainWindowTest, OtherAreasRunNoCommand) {
 
 TEST_F(MainWindowTest, ADroppedImageIsOpenedAsIfChosenInTheDialog) {
     const auto path = Utf8FromPath(folder.Write("STARSAT4200.Bin", SampleImage(kWholeImageLength)));
-    const auto other = Utf8FromPath(folder.Write("other.Bin", SampleImage(100000)));
+    const auto other = Utf8FromPath(folder.Write("other.Bin", SampleImage(kShortImageLength)));
     // Several files at once: the first is taken.
     ASSERT_TRUE(Main().DropFiles({path, other}));
 
@@ -238,7 +237,7 @@ TEST_F(MainWindowTest, ADroppedImageIsOpenedAsIfChosenInTheDialog) {
 }
 
 TEST_F(MainWindowTest, ADroppedShortImageShowsItsNameOneErrorBoxAndWhatWasFilled) {
-    const auto path = Utf8FromPath(folder.Write("short.Bin", SampleImage(100000)));
+    const auto path = Utf8FromPath(folder.Write("short.Bin", SampleImage(kShortImageLength)));
     std::string label1DuringRead;
     toolkit.duringPendingEvents = [&] { label1DuringRead = Label1(); };
     ASSERT_TRUE(Main().DropFiles({path}));
@@ -247,13 +246,12 @@ TEST_F(MainWindowTest, ADroppedShortImageShowsItsNameOneErrorBoxAndWhatWasFilled
     ASSERT_EQ(toolkit.errorBoxes.size(), 1u);
     EXPECT_EQ(toolkit.errorBoxes[0].owner, &Main());
     EXPECT_EQ(toolkit.errorBoxes[0].caption, "Velmora");
-    EXPECT_EQ(Info(), SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
-                          SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n");
+    EXPECT_EQ(Info(), SampleReport(kShortImageFields));
     EXPECT_EQ(StoredLocation(), path);
 }
 
 TEST_F(MainWindowTest, ADropDuringTheReadWinsOverTheOpenItInterrupted) {
-    Pick("outer.Bin", 100000);
+    Pick("outer.Bin", kShortImageLength);
     const auto inner = Utf8FromPath(folder.Write("inner.Bin", SampleImage(kWholeImageLength)));
     toolkit.duringPendingEvents = [&] { Main().DropFiles({inner}); };
     ClickOpen();
@@ -265,7 +263,7 @@ TEST_F(MainWindowTest, ADropDuringTheReadWinsOverTheOpenItInterrupted) {
 }
 
 TEST_F(MainWindowTest, AnOpenDuringTheReadOfADropWinsOverIt) {
-    const auto outer = Utf8FromPath(folder.Write("outer.Bin", SampleImage(100000)));
+    const auto outer = Utf8FromPath(folder.Write("outer.Bin", SampleImage(kShortImageLength)));
     Pick("inner.Bin", kWholeImageLength);
     toolkit.duringPendingEvents = [&] { ClickOpen(); };
     Main().DropFiles({outer});
@@ -277,7 +275,8 @@ TEST_F(MainWindowTest, AnOpenDuringTheReadOfADropWinsOverIt) {
 
 TEST_F(MainWindowTest, TheAboutWindowTakesNoDrops) {
     const auto path = Utf8FromPath(folder.Write("STARSAT4200.Bin", SampleImage(kWholeImageLength)));
-    Main().ClickAt({6060 + 100, 60 + 100});  // Close: the About window replaces this one
+    // Close: the About window replaces this one.
+    Main().ClickAt(AreaCentre(main_form::kCloseArea));
     ASSERT_EQ(toolkit.forms.size(), 2u);
     EXPECT_FALSE(toolkit.forms[1]->DropFiles({path}));
     EXPECT_EQ(StoredLocation(), "<none>");

@@ -41,7 +41,7 @@ const FileCase kCases[] = {
     {"full", [](TempFolder& f) { return Sample(f, kWholeImageLength); }, 5, true, ""},
     {"one_byte_short", [](TempFolder& f) { return Sample(f, 982970); }, 4, true,
      "Offset 982970 is outside the image, which holds 982970 bytes."},
-    {"small", [](TempFolder& f) { return Sample(f, 100000); }, 2, true,
+    {"small", [](TempFolder& f) { return Sample(f, kShortImageLength); }, kShortImageFields, true,
      "Offset 589728 is outside the image, which holds 100000 bytes."},
     {"inside_the_first_window", [](TempFolder& f) { return Sample(f, 40); }, 0, true,
      "Offset 40 is outside the image, which holds 40 bytes."},

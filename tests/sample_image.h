@@ -41,11 +41,26 @@ inline void PutFieldBytes(std::vector<std::uint8_t>& image, const FirmwareField&
     std::copy(bytes.begin(), bytes.end(), image.begin() + field.first);
 }
 
-// What the main window shows for a whole sample image: every field's text, lines ended by
-// CR LF, as the labels take them. UTF-8.
-inline std::string SampleReport() {
+// An image that ends between the second and the third field windows: its first two fields
+// are read, and the third fails.
+inline constexpr std::size_t kShortImageLength = 100000;
+inline constexpr std::size_t kShortImageFields = 2;
+static_assert(FirmwareFieldTable[kShortImageFields - 1].last < std::int32_t{kShortImageLength} &&
+              std::int32_t{kShortImageLength} <= FirmwareFieldTable[kShortImageFields].first);
+
+// The failure a short sample image gives: the first field window it does not hold.
+inline std::string ShortImageFailure() {
+    return "Offset " + std::to_string(FirmwareFieldTable[kShortImageFields].first) +
+           " is outside the image, which holds " + std::to_string(kShortImageLength) + " bytes.";
+}
+
+// What the main window shows for a sample image whose first `filled` fields were read: each
+// line a field's text, or empty when not reached; lines ended by CR LF, as the labels take
+// them. UTF-8.
+inline std::string SampleReport(std::size_t filled = FirmwareFieldTable.size()) {
     std::string report;
-    for (const FirmwareField& field : FirmwareFieldTable)
-        report += (report.empty() ? "" : "\r\n") + SampleFieldText(field);
+    for (std::size_t row = 0; row < FirmwareFieldTable.size(); ++row)
+        report += (row == 0 ? "" : "\r\n") +
+                  (row < filled ? SampleFieldText(FirmwareFieldTable[row]) : std::string());
     return report;
 }

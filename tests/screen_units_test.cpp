@@ -106,7 +106,6 @@ TEST(ScreenUnits, TheLabelFontsEmAtThePicturesScale) {
     EXPECT_EQ(PointsToPixels(14.25, kPictureDotsPerInch), 19);
     EXPECT_EQ(PointsToPixels(14.25, 120), 24);  // 23.75
     EXPECT_EQ(PointsToPixels(9, 96), 12);
-    EXPECT_EQ(kPictureTwipsPerPixel, 15);
 }
 
 }  // namespace

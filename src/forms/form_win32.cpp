@@ -112,6 +112,8 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
             0, L"STATIC", Utf8ToWide(label.text).c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW,
             bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
             window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(label.id)), instance, nullptr);
+        // The label carries the font it is drawn in, so that whoever asks it learns the face.
+        SendMessageW(labelWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         labels_.push_back({label.id, label.fit, labelWindow,
                            label.lineEnd > 0 ? ToLayoutPixels(label.lineEnd) : clientWidth_});
     }

@@ -19,7 +19,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from firmware_fields import FIELDS, WHOLE_IMAGE_LENGTH  # noqa: E402
+from firmware_fields import (FIELDS, SHORT_IMAGE_FAILURE, SHORT_IMAGE_LENGTH,  # noqa: E402
+                             WHOLE_IMAGE_LENGTH)
 
 PROGRAM = ""
 VERSION = ""
@@ -112,7 +113,7 @@ class Fixtures(unittest.TestCase):
             "full.bin": sample_image(1 << 20),
             "exact.bin": sample_image(WHOLE_IMAGE_LENGTH),
             "short.bin": sample_image(982970),
-            "small.bin": sample_image(100000),
+            "small.bin": sample_image(SHORT_IMAGE_LENGTH),
             "empty.bin": b"",
             # Every byte value between them: quotes, backslashes, controls, 0x80 to 0xFF.
             "awkward-low.bin": sample_image(WHOLE_IMAGE_LENGTH, counting_bytes(0x00)),
@@ -123,7 +124,7 @@ class Fixtures(unittest.TestCase):
         # A folder with images at several depths, names in several cases, and others to skip.
         cls.tree = {
             "tree/a.bin": sample_image(WHOLE_IMAGE_LENGTH),
-            "tree/Z.bin": sample_image(100000),
+            "tree/Z.bin": sample_image(SHORT_IMAGE_LENGTH),
             "tree/sub/B.BIN": sample_image(WHOLE_IMAGE_LENGTH),
             "tree/sub/deeper/c.Bin": sample_image(WHOLE_IMAGE_LENGTH),
             "tree/a.bin.d/inner.bin": sample_image(WHOLE_IMAGE_LENGTH),
@@ -212,8 +213,7 @@ class VelmoraInfo(Fixtures):
         self.assertIsNone(records[1]["error"])
         self.assertEqual(records[2]["error"],
                          "Offset 982970 is outside the image, which holds 982970 bytes.")
-        self.assertEqual(records[3]["error"],
-                         "Offset 589728 is outside the image, which holds 100000 bytes.")
+        self.assertEqual(records[3]["error"], SHORT_IMAGE_FAILURE)
         self.assertIsNone(records[6]["error"])
         self.assertIsNone(records[7]["error"])
         self.assertEqual(run.err.splitlines(), failures)
@@ -245,8 +245,7 @@ class VelmoraInfo(Fixtures):
             self.assertEqual(len(lines) - 1, len(texts))
             for line, (field, text) in zip(lines[1:], texts.items()):
                 self.assertEqual(line, f"{field:<10} : {on_screen(text)}")
-        self.assertEqual(run.err.splitlines()[0], "velmora-info: small.bin: Offset 589728 is "
-                         "outside the image, which holds 100000 bytes.")
+        self.assertEqual(run.err.splitlines()[0], f"velmora-info: small.bin: {SHORT_IMAGE_FAILURE}")
         self.assertTrue(run.err.splitlines()[1].startswith("velmora-info: missing.bin: "))
         self.assertEqual(len(run.err.splitlines()), 2)
 
@@ -261,8 +260,7 @@ class VelmoraInfo(Fixtures):
                 for record, path in zip(records, found):
                     self.check_record(record, path, self.tree[path])
                 self.assertEqual(run.err.splitlines(), [
-                    f"velmora-info: {native('tree/Z.bin')}: Offset 589728 is outside the "
-                    "image, which holds 100000 bytes."])
+                    f"velmora-info: {native('tree/Z.bin')}: {SHORT_IMAGE_FAILURE}"])
 
     def test_a_file_named_directly_is_read_whatever_its_name(self):
         run = self.run_program("--json", native("tree/sub/bin"), native("tree/notes.txt"))
@@ -507,7 +505,7 @@ class VelmoraInfoNames(Fixtures):
     def make_names(self, folder, names, short):
         os.makedirs(os.path.join(self.root, folder))
         for name in names:
-            image = sample_image(100000 if name == short else 982971)
+            image = sample_image(SHORT_IMAGE_LENGTH if name == short else WHOLE_IMAGE_LENGTH)
             with open(os.path.join(os.fsencode(self.root), os.fsencode(folder),
                            os.fsencode(name)), "wb") as file:
                 file.write(image)
@@ -520,8 +518,8 @@ class VelmoraInfoNames(Fixtures):
         lines = text.split("\n")
         for name in names:
             self.assertIn(native("names/") + on_screen(name), lines)
-        self.assertIn(f"velmora-info: {native('names/')}{on_screen(short)}: Offset 589728 is "
-                      "outside the image, which holds 100000 bytes.", lines)
+        self.assertIn(f"velmora-info: {native('names/')}{on_screen(short)}: {SHORT_IMAGE_FAILURE}",
+                      lines)
         # No name makes a line of its own: every line is a path, a field or a failure.
         for line in lines:
             self.assertTrue(line == "" or line.startswith(native("names/")) or
@@ -635,7 +633,7 @@ class VelmoraInfoDepth(Fixtures):
                 fd = inner
                 if level in image_at:
                     image = os.open("x.bin", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)
-                    os.write(image, sample_image(982971))
+                    os.write(image, sample_image(WHOLE_IMAGE_LENGTH))
                     os.close(image)
         finally:
             os.close(fd)
@@ -725,7 +723,7 @@ class VelmoraInfoUnprivileged(Fixtures):
             os.makedirs(os.path.join(tree, folder), exist_ok=True)
             path = os.path.join(tree, folder, name)
             with open(path, "wb") as file:
-                file.write(sample_image(982971))
+                file.write(sample_image(WHOLE_IMAGE_LENGTH))
             os.chmod(path, mode)
         # Listable but not enterable: read without search permission.
         os.chmod(os.path.join(tree, "x"), 0o644)

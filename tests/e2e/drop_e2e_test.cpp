@@ -15,15 +15,13 @@
 
 namespace {
 
-const ClientPixel kOpen = AreaCentrePixel(main_form::kOpenArea);
 const ClientPixel kCloseMark = AreaCentrePixel(main_form::kCloseArea);
 
-POINT OnScreen(HWND window, POINT client) {
-    ClientToScreen(window, &client);
-    return client;
+POINT OnScreen(HWND window, ClientPixel client) {
+    POINT at{client.x, client.y};
+    ClientToScreen(window, &at);
+    return at;
 }
-
-std::wstring FullReport() { return Utf8ToWide(SampleReport()); }
 
 class DropE2E : public testing::Test {
 protected:
@@ -48,7 +46,7 @@ protected:
 
 struct DropPlace {
     const char* what;
-    POINT at;  // client pixels
+    ClientPixel at;
     const wchar_t* name;
 };
 
@@ -59,21 +57,21 @@ class DropPlaceE2E : public DropE2E, public testing::WithParamInterface<DropPlac
 TEST_P(DropPlaceE2E, TheFirstDroppedFileOpensAsIfChosenInTheDialog) {
     const DropPlace& c = GetParam();
     const auto image = Write(c.name, kWholeImageLength);
-    const auto other = Write(L"other.Bin", 100000);
+    const auto other = Write(L"other.Bin", kShortImageLength);
     VelmoraProcess velmora(VelmoraExecutable());
     const HWND main = velmora.MainWindow();
     ASSERT_NE(main, nullptr);
 
     EXPECT_EQ(DropThroughX(OnScreen(main, c.at), {FileUri(image), FileUri(other)}), true);
 
-    ASSERT_TRUE(WaitFor([&] { return Info(main) == FullReport(); })) << WideToUtf8(Info(main));
+    ASSERT_TRUE(WaitFor([&] { return Info(main) == Utf8ToWide(SampleReport()); }))
+        << WideToUtf8(Info(main));
     EXPECT_EQ(Label1(main), c.name);
     EXPECT_FALSE(velmora.HasDialog(L"Velmora")) << "an error box for a whole image";
     EXPECT_EQ(StoredFile(), WideToUtf8(image.wstring()));
 
     // The dropped file is remembered: the next dialog opens in its folder.
-    ClickAt(main, kOpen.x, kOpen.y);
-    const HWND dialog = velmora.Dialog(L"Open File");
+    const HWND dialog = velmora.OpenDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(open_dialog::CurrentFolderName(dialog), folder.Path().filename().wstring());
     open_dialog::Cancel(dialog);
@@ -81,54 +79,50 @@ TEST_P(DropPlaceE2E, TheFirstDroppedFileOpensAsIfChosenInTheDialog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, DropPlaceE2E,
-    testing::Values(DropPlace{"on_picture", {60, 220}, L"STARSAT4200.Bin"},
-                    DropPlace{"on_file_name", {40, 66}, L"STARSAT4200.Bin"},
-                    DropPlace{"on_report", {150, 100}, L"STARSAT4200.Bin"},
-                    DropPlace{"name_with_blanks", {60, 220}, L"STARSAT 4200 (copy).Bin"}),
+    testing::Values(DropPlace{"on_picture", PicturePixel(), L"STARSAT4200.Bin"},
+                    DropPlace{"on_file_name", LabelCentrePixel(main_form::kLabel1),
+                              L"STARSAT4200.Bin"},
+                    DropPlace{"on_report", LabelCentrePixel(main_form::kInfo), L"STARSAT4200.Bin"},
+                    DropPlace{"name_with_blanks", PicturePixel(), L"STARSAT 4200 (copy).Bin"}),
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(DropE2E, ADroppedShortImageShowsItsNameThenOneErrorBox) {
-    const auto image = Write(L"short.Bin", 100000);
+    const auto image = Write(L"short.Bin", kShortImageLength);
     VelmoraProcess velmora(VelmoraExecutable());
     const HWND main = velmora.MainWindow();
     ASSERT_NE(main, nullptr);
 
-    EXPECT_EQ(DropThroughX(OnScreen(main, {60, 220}), {FileUri(image)}), true);
+    EXPECT_EQ(DropThroughX(OnScreen(main, PicturePixel()), {FileUri(image)}), true);
 
     const HWND box = velmora.Dialog(L"Velmora");
     ASSERT_NE(box, nullptr) << "no error box";
-    EXPECT_EQ(message_box::Text(box),
-              L"Offset 589728 is outside the image, which holds 100000 bytes.");
+    EXPECT_EQ(message_box::Text(box), Utf8ToWide(ShortImageFailure()));
     EXPECT_EQ(message_box::ButtonCount(box), 1);
     EXPECT_EQ(Label1(main), L"short.Bin");
     message_box::PressOk(box);
 
-    const std::wstring expected =
-        Utf8ToWide(SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
-                   SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n");
+    const std::wstring expected = Utf8ToWide(SampleReport(kShortImageFields));
     ASSERT_TRUE(WaitFor([&] { return Info(main) == expected; })) << WideToUtf8(Info(main));
     EXPECT_FALSE(velmora.HasDialog(L"Velmora")) << "more than one error box";
     EXPECT_EQ(StoredFile(), WideToUtf8(image.wstring()));
 }
 
 TEST_F(DropE2E, WhileAnErrorBoxIsUpTheWindowTakesNoDrop) {
-    const auto shortImage = Write(L"short.Bin", 100000);
+    const auto shortImage = Write(L"short.Bin", kShortImageLength);
     const auto whole = Write(L"STARSAT4200.Bin", kWholeImageLength);
     VelmoraProcess velmora(VelmoraExecutable());
     const HWND main = velmora.MainWindow();
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(DropThroughX(OnScreen(main, {60, 220}), {FileUri(shortImage)}), true);
+    EXPECT_EQ(DropThroughX(OnScreen(main, PicturePixel()), {FileUri(shortImage)}), true);
     const HWND box = velmora.Dialog(L"Velmora");
     ASSERT_NE(box, nullptr);
 
     // The window takes no click while the box is up, and no drop either.
-    DropThroughX(OnScreen(main, {60, 220}), {FileUri(whole)});
+    DropThroughX(OnScreen(main, PicturePixel()), {FileUri(whole)});
     Sleep(500);
     EXPECT_EQ(Label1(main), L"short.Bin");
     message_box::PressOk(box);
-    const std::wstring expected =
-        Utf8ToWide(SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
-                   SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n");
+    const std::wstring expected = Utf8ToWide(SampleReport(kShortImageFields));
     ASSERT_TRUE(WaitFor([&] { return Info(main) == expected; })) << WideToUtf8(Info(main));
     Sleep(500);
     EXPECT_EQ(Label1(main), L"short.Bin");
@@ -143,10 +137,10 @@ TEST_F(DropE2E, OnlyLocalFilesAreTakenAndTheAboutWindowTakesNone) {
     ASSERT_NE(main, nullptr);
 
     // A drag of text is refused: the drag shows the no-drop pointer.
-    EXPECT_EQ(DropThroughX(OnScreen(main, {60, 220}), {image.string()}, true), false);
+    EXPECT_EQ(DropThroughX(OnScreen(main, PicturePixel()), {image.string()}, true), false);
     // Wine offers a drag of remote addresses to the window as a drop of files, with names
     // that are no paths (the system's own shell never offers them): nothing is opened.
-    DropThroughX(OnScreen(main, {60, 220}), {"https://example.com/STARSAT4200.Bin"});
+    DropThroughX(OnScreen(main, PicturePixel()), {"https://example.com/STARSAT4200.Bin"});
     Sleep(500);
     EXPECT_EQ(Label1(main), L"--");
     EXPECT_FALSE(velmora.HasDialog(L"Velmora"));
@@ -155,7 +149,7 @@ TEST_F(DropE2E, OnlyLocalFilesAreTakenAndTheAboutWindowTakesNone) {
     ClickAt(main, kCloseMark.x, kCloseMark.y);
     const HWND about = velmora.AboutWindow();
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(DropThroughX(OnScreen(about, {60, 150}), {FileUri(image)}), false);
+    EXPECT_EQ(DropThroughX(OnScreen(about, AboutPicturePixel()), {FileUri(image)}), false);
     EXPECT_EQ(StoredFile(), "<none>");
 }
 

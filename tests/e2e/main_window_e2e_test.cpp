@@ -7,16 +7,13 @@
 
 #include "common/wide_text_win32.h"
 #include "e2e_environment.h"
-#include "main_form_points.h"
 #include "sample_image.h"
 #include "settings/registry_settings_store_win32.h"
 #include "temp_folder.h"
+#include "ui/main_form.h"
 #include "velmora_process.h"
 
 namespace {
-
-// Where the picture's areas are, in the main window's pixels.
-const ClientPixel kOpen = AreaCentrePixel(main_form::kOpenArea);
 
 class MainWindowE2E : public testing::Test {
 protected:
@@ -28,16 +25,8 @@ protected:
         return RegistrySettingsStore().GetSetting("Velmora", section, key, "<none>");
     }
 
-    // Clicks Open and waits for the dialog.
-    HWND OpenDialog(VelmoraProcess& velmora) {
-        ClickAt(velmora.MainWindow(), kOpen.x, kOpen.y);
-        return velmora.Dialog(L"Open File");
-    }
-
     TempFolder folder;
 };
-
-std::wstring FullReport() { return Utf8ToWide(SampleReport()); }
 
 TEST_F(MainWindowE2E, OpensAnImageThroughTheRealDialogAndShowsItsTexts) {
     const auto image = folder.Write("STARSAT4200.Bin", SampleImage(kWholeImageLength));
@@ -48,7 +37,7 @@ TEST_F(MainWindowE2E, OpensAnImageThroughTheRealDialogAndShowsItsTexts) {
     EXPECT_EQ(Label1(main), L"--");
     EXPECT_EQ(Info(main), L"");
 
-    const HWND dialog = OpenDialog(velmora);
+    const HWND dialog = velmora.OpenDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(open_dialog::FilterEntries(dialog),
               (std::vector<std::wstring>{L"Firmware (*.Bin)", L"All Files (*.*)"}));
@@ -58,26 +47,27 @@ TEST_F(MainWindowE2E, OpensAnImageThroughTheRealDialogAndShowsItsTexts) {
               VelmoraExecutable().parent_path().filename().wstring());
     open_dialog::Choose(dialog, image.wstring());
 
-    ASSERT_TRUE(WaitFor([&] { return Info(main) == FullReport(); })) << WideToUtf8(Info(main));
+    ASSERT_TRUE(WaitFor([&] { return Info(main) == Utf8ToWide(SampleReport()); }))
+        << WideToUtf8(Info(main));
     EXPECT_EQ(Label1(main), L"STARSAT4200.Bin");
     EXPECT_FALSE(velmora.HasDialog(L"Velmora"));
     EXPECT_EQ(Stored("Path", "openfile"), WideToUtf8(image.wstring()));
 
     // The next dialog starts where the last choice was; cancelling it changes nothing.
-    const HWND again = OpenDialog(velmora);
+    const HWND again = velmora.OpenDialog();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(open_dialog::CurrentFolderName(again), folder.Path().filename().wstring());
     open_dialog::Cancel(again);
     ASSERT_TRUE(WaitFor([&] { return !velmora.HasDialog(L"Open File"); }));
     EXPECT_EQ(Label1(main), L"STARSAT4200.Bin");
-    EXPECT_EQ(Info(main), FullReport());
+    EXPECT_EQ(Info(main), Utf8ToWide(SampleReport()));
     EXPECT_EQ(Stored("Path", "openfile"), WideToUtf8(image.wstring()));
 }
 
 struct FailureCase {
     const char* what;
     long length;  // negative: the typed name names no file
-    int filledRows;
+    std::size_t filledRows;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.what; }
@@ -93,7 +83,7 @@ TEST_P(MainWindowFailureE2E, ShowsTheNameThenOneErrorBoxThenWhatWasFilled) {
     VelmoraProcess velmora(VelmoraExecutable());
     const HWND main = velmora.MainWindow();
     ASSERT_NE(main, nullptr);
-    open_dialog::Choose(OpenDialog(velmora), image.wstring());
+    open_dialog::Choose(velmora.OpenDialog(), image.wstring());
 
     const HWND box = velmora.Dialog(L"Velmora");
     ASSERT_NE(box, nullptr) << "no error box";
@@ -104,13 +94,7 @@ TEST_P(MainWindowFailureE2E, ShowsTheNameThenOneErrorBoxThenWhatWasFilled) {
     EXPECT_EQ(Label1(main), L"image.Bin");
     message_box::PressOk(box);
 
-    std::wstring expected;
-    for (int row = 0; row < 5; ++row) {
-        if (row > 0) expected += L"\r\n";
-        if (row < c.filledRows)
-            expected +=
-                Utf8ToWide(SampleFieldText(FirmwareFieldTable[static_cast<std::size_t>(row)]));
-    }
+    const std::wstring expected = Utf8ToWide(SampleReport(c.filledRows));
     ASSERT_TRUE(WaitFor([&] { return Info(main) == expected; })) << WideToUtf8(Info(main));
     EXPECT_FALSE(velmora.HasDialog(L"Velmora")) << "more than one error box";
     if (c.length < 0) {
@@ -120,7 +104,8 @@ TEST_P(MainWindowFailureE2E, ShowsTheNameThenOneErrorBoxThenWhatWasFilled) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MainWindowFailureE2E,
                          testing::Values(FailureCase{"empty", 0, 0}, FailureCase{"missing", -1, 0},
-                                         FailureCase{"short", 100000, 2}),
+                                         FailureCase{"short", kShortImageLength,
+                                                     kShortImageFields}),
                          [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(MainWindowE2E, ASystemCloseEndsTheProgramAndStoresThePosition) {

@@ -4,20 +4,17 @@
 #include <windows.h>
 
 #include <fstream>
+#include <optional>
 
 #include "common/wide_text_win32.h"
 #include "e2e_environment.h"
-#include "main_form_points.h"
 #include "sample_image.h"
 #include "settings/registry_settings_store_win32.h"
 #include "temp_folder.h"
+#include "ui/main_form.h"
 #include "velmora_process.h"
 
 namespace {
-
-const ClientPixel kOpen = AreaCentrePixel(main_form::kOpenArea);
-
-std::wstring FullReport() { return Utf8ToWide(SampleReport()); }
 
 // The Edit inside the dialog's file-name box.
 HWND NameBox(HWND dialog) {
@@ -49,20 +46,28 @@ class OpenDialogE2E : public testing::Test {
 protected:
     void SetUp() override { ForgetSettings(); }
 
-    std::wstring Label1(HWND main) { return ChildText(main, main_form::kLabel1); }
-    std::wstring Info(HWND main) { return ChildText(main, main_form::kInfo); }
+    // Where every test here begins: the program started, and its dialog brought by a click on
+    // the drawn Open.
+    void StartWithDialog() {
+        velmora.emplace(VelmoraExecutable());
+        main = velmora->MainWindow();
+        ASSERT_NE(main, nullptr);
+        dialog = velmora->OpenDialog();
+        ASSERT_NE(dialog, nullptr);
+    }
+
+    std::wstring Label1() { return ChildText(main, main_form::kLabel1); }
+    std::wstring Info() { return ChildText(main, main_form::kInfo); }
 
     TempFolder folder;
+    std::optional<VelmoraProcess> velmora;
+    HWND main = nullptr;
+    HWND dialog = nullptr;
 };
 
 TEST_F(OpenDialogE2E, TheNameBoxStartsEmptyAndTakesANameTypedIntoIt) {
     const auto image = folder.Write("typed.Bin", SampleImage(kWholeImageLength));
-    VelmoraProcess velmora(VelmoraExecutable());
-    const HWND main = velmora.MainWindow();
-    ASSERT_NE(main, nullptr);
-    ClickAt(main, kOpen.x, kOpen.y);
-    const HWND dialog = velmora.Dialog(L"Open File");
-    ASSERT_NE(dialog, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartWithDialog());
     const HWND name = NameBox(dialog);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(WindowText(name), L"");
@@ -77,31 +82,27 @@ TEST_F(OpenDialogE2E, TheNameBoxStartsEmptyAndTakesANameTypedIntoIt) {
         << WideToUtf8(WindowText(name));
     PressKey(VK_RETURN);
 
-    ASSERT_TRUE(WaitFor([&] { return Info(main) == FullReport(); })) << WideToUtf8(Info(main));
-    EXPECT_EQ(Label1(main), L"typed.Bin");
-    EXPECT_FALSE(velmora.HasExited());
+    ASSERT_TRUE(WaitFor([&] { return Info() == Utf8ToWide(SampleReport()); }))
+        << WideToUtf8(Info());
+    EXPECT_EQ(Label1(), L"typed.Bin");
+    EXPECT_FALSE(velmora->HasExited());
 }
 
 TEST_F(OpenDialogE2E, OpenOnTheUntouchedNameBoxLeavesTheDialogUp) {
-    VelmoraProcess velmora(VelmoraExecutable());
-    const HWND main = velmora.MainWindow();
-    ASSERT_NE(main, nullptr);
-    ClickAt(main, kOpen.x, kOpen.y);
-    const HWND dialog = velmora.Dialog(L"Open File");
-    ASSERT_NE(dialog, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartWithDialog());
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     // Nothing was chosen: the dialog stays, and so does the program.
     Sleep(1500);
-    EXPECT_FALSE(velmora.HasExited());
-    ASSERT_TRUE(velmora.HasDialog(L"Open File"));
-    EXPECT_FALSE(velmora.HasDialog(L"Velmora"));
+    EXPECT_FALSE(velmora->HasExited());
+    ASSERT_TRUE(velmora->HasDialog(L"Open File"));
+    EXPECT_FALSE(velmora->HasDialog(L"Velmora"));
 
-    open_dialog::Cancel(velmora.Dialog(L"Open File"));
-    ASSERT_TRUE(WaitFor([&] { return !velmora.HasDialog(L"Open File"); }));
-    EXPECT_EQ(Label1(main), L"--");
-    EXPECT_EQ(Info(main), L"");
+    open_dialog::Cancel(velmora->Dialog(L"Open File"));
+    ASSERT_TRUE(WaitFor([&] { return !velmora->HasDialog(L"Open File"); }));
+    EXPECT_EQ(Label1(), L"--");
+    EXPECT_EQ(Info(), L"");
     PostMessageW(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(velmora.WaitForExit(), 0u);
+    EXPECT_EQ(velmora->WaitForExit(), 0u);
 }
 
 TEST_F(OpenDialogE2E, APathOfMoreThan254CharactersOpens) {
@@ -122,17 +123,13 @@ TEST_F(OpenDialogE2E, APathOfMoreThan254CharactersOpens) {
     ASSERT_EQ(image.wstring().size(), 258u);
     ASSERT_TRUE(std::filesystem::exists(image));
 
-    VelmoraProcess velmora(VelmoraExecutable());
-    const HWND main = velmora.MainWindow();
-    ASSERT_NE(main, nullptr);
-    ClickAt(main, kOpen.x, kOpen.y);
-    const HWND dialog = velmora.Dialog(L"Open File");
-    ASSERT_NE(dialog, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartWithDialog());
     open_dialog::Choose(dialog, image.wstring());
 
-    ASSERT_TRUE(WaitFor([&] { return Info(main) == FullReport(); })) << WideToUtf8(Info(main));
-    EXPECT_EQ(Label1(main), name);
-    EXPECT_FALSE(velmora.HasDialog(L"Velmora"));
+    ASSERT_TRUE(WaitFor([&] { return Info() == Utf8ToWide(SampleReport()); }))
+        << WideToUtf8(Info());
+    EXPECT_EQ(Label1(), name);
+    EXPECT_FALSE(velmora->HasDialog(L"Velmora"));
     EXPECT_EQ(RegistrySettingsStore().GetSetting("Velmora", "Path", "openfile", ""),
               WideToUtf8(image.wstring()));
 }

@@ -13,6 +13,7 @@
 #include "accessible_probe.h"
 #include "common/wide_text_win32.h"
 #include "e2e_environment.h"
+#include "main_form_points.h"
 #include "sample_image.h"
 #include "temp_folder.h"
 #include "velmora_process.h"
@@ -30,17 +31,23 @@ std::vector<std::wstring> Names(const AccessibleProbe& probe) {
 std::vector<std::wstring> MainNames(const std::wstring& image,
                                     const std::vector<std::wstring>& fields) {
     std::vector<std::wstring> names{L"Firmware image: " + image, L"Open"};
-    const wchar_t* captions[] = {L"Bootloader", L"Maincode", L"CAS_data", L"Defaultdb", L"Userdb"};
-    for (std::size_t at = 0; at < 5; ++at)
-        names.push_back(std::wstring(captions[at]) + L": " + fields[at]);
+    for (std::size_t at = 0; at < FirmwareFieldTable.size(); ++at)
+        names.push_back(Utf8ToWide(std::string(FirmwareFieldTable[at].name)) + L": " + fields[at]);
     names.push_back(L"Close");
     return names;
 }
 
 // A rectangle of the window's client area, on the screen.
-RECT OnScreen(HWND window, RECT client) {
-    MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
-    return client;
+RECT OnScreen(HWND window, ClientPixelRect client) {
+    RECT rect{client.left, client.top, client.right, client.bottom};
+    MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+POINT OnScreen(HWND window, ClientPixel client) {
+    POINT at{client.x, client.y};
+    ClientToScreen(window, &at);
+    return at;
 }
 
 bool SameRect(const RECT& a, const RECT& b) {
@@ -106,7 +113,7 @@ protected:
 
     std::filesystem::path WriteImage(const std::wstring& name) {
         const std::filesystem::path path = folder.Path() / name;
-        const std::vector<std::uint8_t> bytes = SampleImage(982971);
+        const std::vector<std::uint8_t> bytes = SampleImage(kWholeImageLength);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
@@ -140,17 +147,17 @@ TEST_F(ScreenReaderE2E, TheMainWindowReadsAsItsPictureShows) {
         EXPECT_EQ(probe.State(child) & STATE_SYSTEM_FOCUSABLE, 0) << child;
     }
     // Open and Close lie where the picture draws them, and a hit test there finds them.
-    EXPECT_TRUE(SameRect(probe.Location(kOpen), OnScreen(main, {348, 52, 405, 77})));
-    EXPECT_TRUE(SameRect(probe.Location(kClose), OnScreen(main, {404, 4, 429, 25})));
-    EXPECT_TRUE(SameRect(probe.Location(kBootloader), OnScreen(main, {148, 92, 435, 111})));
-    EXPECT_EQ(probe.HitTest({OnScreen(main, {376, 64, 376, 64}).left,
-                             OnScreen(main, {376, 64, 376, 64}).top}),
-              kOpen);
+    EXPECT_TRUE(SameRect(probe.Location(kOpen),
+                         OnScreen(main, PicturePixels(AreaBounds(main_form::kOpenArea)))));
+    EXPECT_TRUE(SameRect(probe.Location(kClose),
+                         OnScreen(main, PicturePixels(AreaBounds(main_form::kCloseArea)))));
+    EXPECT_TRUE(SameRect(probe.Location(kBootloader), OnScreen(main, ReportLinePixels(0))));
+    EXPECT_EQ(probe.HitTest(OnScreen(main, AreaCentrePixel(main_form::kOpenArea))), kOpen);
 
     // What a mouse user and the test drivers see stays as it was.
     EXPECT_EQ(WindowText(main), L"Form1");
-    EXPECT_EQ(ChildText(main, 101), L"--");
-    EXPECT_EQ(ChildText(main, 102), L"");
+    EXPECT_EQ(ChildText(main, main_form::kLabel1), L"--");
+    EXPECT_EQ(ChildText(main, main_form::kInfo), L"");
 }
 
 TEST_F(ScreenReaderE2E, ADroppedImageRenamesTheFieldsAndOpenOpensTheDialog) {
@@ -162,8 +169,7 @@ TEST_F(ScreenReaderE2E, ADroppedImageRenamesTheFieldsAndOpenOpensTheDialog) {
     ASSERT_TRUE(probe.Found());
     NameChanges changes(velmora.Id());
 
-    const RECT middle = OnScreen(main, {220, 200, 220, 200});
-    ASSERT_EQ(DropThroughX({middle.left, middle.top}, {FileUri(image)}), true);
+    ASSERT_EQ(DropThroughX(OnScreen(main, PicturePixel()), {FileUri(image)}), true);
     const std::vector<std::wstring> expected = MainNames(
         L"SR4200.Bin",
         {L"Bootloader V1", L"Maincode V1", L"CAS_data V1", L"Defaultdb V1", L"Userdb V1"});

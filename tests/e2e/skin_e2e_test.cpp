@@ -20,14 +20,15 @@
 
 namespace {
 
-// Where the picture's parts are, in the main window's pixels.
-const ClientPixel kOpen = AreaCentrePixel(main_form::kOpenArea);
+// Where the windows' parts are, in their pixels: the commands and the report's lines from
+// the layouts, the frames from the picture.
 const ClientPixel kCloseMark = AreaCentrePixel(main_form::kCloseArea);
-constexpr int kValueLeft = 148;    // the texts start here
-constexpr int kCardFrame = 436;    // the card's right frame line
-constexpr int kBorder = 438;       // the window's dark right border, left out of every look
-constexpr int kFirstLineTop = 92;  // line i spans 92 + 19i .. 110 + 19i
-constexpr int kLinePitch = 19;
+const ClientPixel kAboutCloseMark = AreaCentrePixel(about_form::kCloseArea, about_form::Layout());
+const int kValueLeft = ReportLinePixels(0).left;  // the texts start here
+const int kFirstLineTop = ReportLinePixels(0).top;
+const int kBelowLastLine = ReportLinePixels(kReportLines - 1).bottom;
+constexpr int kCardFrame = 436;  // the card's right frame line
+constexpr int kBorder = 438;     // the window's dark right border, left out of every look
 
 int ExpectedDpi() {
     const char* dpi = std::getenv("VELMORA_E2E_DPI");
@@ -136,14 +137,13 @@ std::wstring Info(HWND main) { return ChildText(main, main_form::kInfo); }
 
 // Checks that each of the five texts is drawn on its caption's line and nowhere else.
 void ExpectTextsOnTheirLines(const Shot& shot) {
-    for (int line = 0; line < 5; ++line) {
-        const int top = kFirstLineTop + kLinePitch * line;
-        EXPECT_TRUE(shot.InkIn(kValueLeft, top, top + kLinePitch)) << "line " << line << " empty";
+    for (int line = 0; line < kReportLines; ++line) {
+        const ClientPixelRect at = ReportLinePixels(line);
+        EXPECT_TRUE(shot.InkIn(at.left, at.top, at.bottom)) << "line " << line << " empty";
     }
     // Between the name field's frame (y = 80) and the first line.
     EXPECT_FALSE(shot.InkIn(kValueLeft, 81, kFirstLineTop)) << "text above the first line";
-    EXPECT_FALSE(shot.InkIn(kValueLeft, kFirstLineTop + 5 * kLinePitch, 228))
-        << "text below the last line";
+    EXPECT_FALSE(shot.InkIn(kValueLeft, kBelowLastLine, 228)) << "text below the last line";
 }
 
 class SkinE2E : public testing::Test {
@@ -153,8 +153,7 @@ protected:
     // Opens `image` through the drawn Open, clicked with the real pointer; waits for the
     // report, `expected` field by field, to be shown.
     void OpenWithPointer(VelmoraProcess& velmora, HWND main, const std::filesystem::path& image) {
-        PointerClickAt(main, kOpen.x, kOpen.y);
-        const HWND dialog = velmora.Dialog(L"Open File");
+        const HWND dialog = velmora.OpenDialog(VelmoraProcess::Click::Pointer);
         ASSERT_NE(dialog, nullptr) << "the drawn Open did not open the dialog";
         open_dialog::Choose(dialog, image.wstring());
         ASSERT_TRUE(WaitFor([&] { return !velmora.HasDialog(L"Open File"); }));
@@ -177,20 +176,18 @@ TEST_F(SkinE2E, TheMainWindowIsLaidOutAtThePicturesScaleAndItsDrawnControlsAnswe
     EXPECT_EQ(client.cx, 439);
     EXPECT_EQ(client.cy, 255);
     const RECT label1 = ChildRect(main, main_form::kLabel1);
-    EXPECT_EQ(label1.left, 20);
-    EXPECT_EQ(label1.top, 56);
-    EXPECT_EQ(label1.right - label1.left, 325);
-    EXPECT_EQ(label1.bottom - label1.top, 21);
+    const ClientPixelRect laidOut = PicturePixels(LabelBounds(main_form::kLabel1));
+    EXPECT_EQ(label1.left, laidOut.left);
+    EXPECT_EQ(label1.top, laidOut.top);
+    EXPECT_EQ(label1.right, laidOut.right);
+    EXPECT_EQ(label1.bottom, laidOut.bottom);
 
     OpenWithPointer(velmora, main, image);
-    std::wstring report;
-    for (const FirmwareField& field : FirmwareFieldTable)
-        report += (report.empty() ? L"" : L"\r\n") + Utf8ToWide(SampleFieldText(field));
-    EXPECT_EQ(Info(main), report);
+    EXPECT_EQ(Info(main), Utf8ToWide(SampleReport()));
     const RECT info = ChildRect(main, main_form::kInfo);
     EXPECT_EQ(info.left, kValueLeft);
     EXPECT_EQ(info.top, kFirstLineTop);
-    EXPECT_EQ(info.bottom - info.top, 5 * kLinePitch);
+    EXPECT_EQ(info.bottom, kBelowLastLine);
 
     const Shot shot(main);
     shot.Keep("main");
@@ -204,7 +201,7 @@ TEST_F(SkinE2E, TheMainWindowIsLaidOutAtThePicturesScaleAndItsDrawnControlsAnswe
     EXPECT_EQ(ClientSize(about).cy, 168);
     Sleep(300);
     Shot(about).Keep("about");
-    PointerClickAt(about, kCloseMark.x, kCloseMark.y);
+    PointerClickAt(about, kAboutCloseMark.x, kAboutCloseMark.y);
     EXPECT_EQ(velmora.WaitForExit(), 0u);
 }
 
@@ -231,9 +228,9 @@ TEST_F(SkinE2E, FullLengthFieldsEndInsideTheCard) {
     const Shot shot(main);
     shot.Keep("full-length");
     ExpectTextsOnTheirLines(shot);
-    for (int line = 0; line < 5; ++line) {
-        const int top = kFirstLineTop + kLinePitch * line;
-        const int right = shot.RightmostInk(top, top + kLinePitch);
+    for (int line = 0; line < kReportLines; ++line) {
+        const ClientPixelRect at = ReportLinePixels(line);
+        const int right = shot.RightmostInk(at.top, at.bottom);
         EXPECT_LT(right, kCardFrame) << "line " << line << " crosses the frame";
         // Condensed, not cut: the last character is drawn, just short of the frame.
         EXPECT_GT(right, kCardFrame - 40) << "line " << line << " ends early";

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "common/wide_text_win32.h"
+#include "main_form_points.h"
 
 namespace {
 
@@ -114,6 +115,17 @@ bool VelmoraProcess::HasDialog(const std::wstring& title) const {
 
 HWND VelmoraProcess::Dialog(const std::wstring& title) const {
     return WaitForTopLevel(DialogTitled(title));
+}
+
+HWND VelmoraProcess::OpenDialog(Click click) const {
+    const HWND main = MainWindow();
+    if (!main) return nullptr;
+    const ClientPixel open = AreaCentrePixel(main_form::kOpenArea);
+    if (click == Click::Pointer)
+        PointerClickAt(main, open.x, open.y);
+    else
+        ClickAt(main, open.x, open.y);
+    return Dialog(L"Open File");
 }
 
 DWORD VelmoraProcess::WaitForExit() const {

@@ -28,6 +28,12 @@ public:
     HWND Dialog(const std::wstring& title) const;
     bool HasDialog(const std::wstring& title) const;
 
+    // Clicks the main window's drawn Open, as a person does, and waits for the open-file
+    // dialog it brings: the start of every test of the dialog. Null when the main window or
+    // the dialog did not come. A posted click, or one of the real pointer.
+    enum class Click { Posted, Pointer };
+    HWND OpenDialog(Click click = Click::Posted) const;
+
     // Waits until the program has ended; returns its exit code.
     DWORD WaitForExit() const;
     bool HasExited() const;

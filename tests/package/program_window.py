@@ -3,8 +3,13 @@ the window is found by its title, what it shows is read back from the screen and
 the artwork it should show, and it is clicked with the real pointer."""
 import ctypes
 import ctypes.util
+import os
 import subprocess
+import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from main_form_points import area_centre_pixel  # noqa: E402
 
 # Pixels whose colour is within FUZZ of the picture's count as the same; up to MAX_DIFFERENT of
 # the window may differ (its labels' texts are drawn over the picture).
@@ -141,8 +146,10 @@ class ProgramWindow:
         return []
 
 
-# The centre of the close mark, in pixels from the top left of either window.
-CLOSE_MARK = (416, 14)
+# The centre of the close mark, in pixels from the top left of the main window and the About
+# window.
+CLOSE_MARK = area_centre_pixel("kCloseArea")
+ABOUT_CLOSE_MARK = area_centre_pixel("kCloseArea", form="about")
 
 
 def close_both_windows(command, resources, screenshots, cwd=None, env=None):
@@ -155,7 +162,7 @@ def close_both_windows(command, resources, screenshots, cwd=None, env=None):
                  lambda: program.click(*CLOSE_MARK),
                  lambda: program.shows("Form1", f"{resources}/about.bmp",
                                        f"{screenshots}-about.png"),
-                 lambda: program.click(*CLOSE_MARK),
+                 lambda: program.click(*ABOUT_CLOSE_MARK),
                  program.ends]
         for step in steps:
             failures = step()

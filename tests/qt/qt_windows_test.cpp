@@ -22,6 +22,7 @@
 
 #include "forms/form_qt.h"
 #include "forms/toolkit_qt.h"
+#include "main_form_points.h"
 #include "sample_image.h"
 #include "settings/ini_settings_store_qt.h"
 #include "temp_folder.h"
@@ -107,7 +108,11 @@ QString FileUri(const std::filesystem::path& path) {
     return QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(QUrl::FullyEncoded);
 }
 
-QString FullReport() { return QString::fromStdString(SampleReport()); }
+QString Report(std::size_t filled = FirmwareFieldTable.size()) {
+    return QString::fromStdString(SampleReport(filled));
+}
+
+QPoint At(ClientPixel pixel) { return {pixel.x, pixel.y}; }
 
 }  // namespace
 
@@ -129,7 +134,24 @@ private:
     };
 
     void ClickOpen(Program& program) {
-        QTest::mouseClick(program.MainWidget(), Qt::LeftButton, {}, QPoint(376, 64));
+        QTest::mouseClick(program.MainWidget(), Qt::LeftButton, {},
+                          At(AreaCentrePixel(main_form::kOpenArea)));
+    }
+
+    // Where every test that drops or drags through the X server begins: the program started
+    // and its main window on the screen. False, with the test skipped where there is no real
+    // X server or failed when the window never showed, when the test cannot go on.
+    static bool StartOnXServer(Program& program) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            QTest::qSkip("needs a real X server and pointer", __FILE__, __LINE__);
+            return false;
+        }
+        program.main.Start();
+        if (!QTest::qWaitForWindowExposed(program.MainWidget())) {
+            QTest::qFail("the main window never showed", __FILE__, __LINE__);
+            return false;
+        }
+        return true;
     }
 
 private slots:
@@ -158,7 +180,7 @@ private slots:
 
         QVERIFY(handled);
         QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("STARSAT4200.Bin"));
-        QCOMPARE(Text(program.MainWidget(), main_form::kInfo), FullReport());
+        QCOMPARE(Text(program.MainWidget(), main_form::kInfo), Report());
         QVERIFY(IniText().contains(QStringLiteral("[Path]\nopenfile=") +
                                    QString::fromStdString(image.string())));
 
@@ -174,7 +196,7 @@ private slots:
 
     void showsOneErrorBoxWithTheNameAlreadyInPlace() {
         TempFolder folder;
-        const auto image = folder.Write("short.Bin", SampleImage(100000));
+        const auto image = folder.Write("short.Bin", SampleImage(kShortImageLength));
         Program program;
         program.main.Start();
 
@@ -195,14 +217,11 @@ private slots:
         ClickOpen(program);
 
         QCOMPARE(title, QStringLiteral("Velmora"));
-        QCOMPARE(text,
-                 QStringLiteral("Offset 589728 is outside the image, which holds 100000 bytes."));
+        QCOMPARE(text, QString::fromStdString(ShortImageFailure()));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(nameWhileShown, QStringLiteral("short.Bin"));
-        QCOMPARE(Text(program.MainWidget(), main_form::kInfo),
-                 QString::fromStdString(SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
-                                        SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n"));
+        QCOMPARE(Text(program.MainWidget(), main_form::kInfo), Report(kShortImageFields));
     }
 
     // A window manager shortens a caption its title bar has no room for: a short message must
@@ -291,21 +310,21 @@ private slots:
         };
         // Right-most ink of rows [top, bottom) between the texts' start and the border at 438.
         const auto rightmost = [&](int top, int bottom) {
-            for (int x = 437; x >= 148; --x)
+            for (int x = 437; x >= ReportLinePixels(0).left; --x)
                 for (int y = top; y < bottom; ++y)
                     if (ink(x, y)) return x;
             return -1;
         };
-        for (int line = 0; line < 5; ++line) {
-            const int top = 92 + 19 * line;
-            const int right = rightmost(top, top + 19);
+        for (int line = 0; line < kReportLines; ++line) {
+            const ClientPixelRect at = ReportLinePixels(line);
+            const int right = rightmost(at.top, at.bottom);
             QVERIFY2(right > 396,
                      qPrintable(QStringLiteral("line %1 ends at %2").arg(line).arg(right)));
             QVERIFY2(right < 436,
                      qPrintable(QStringLiteral("line %1 ends at %2").arg(line).arg(right)));
         }
-        QCOMPARE(rightmost(81, 92), -1);
-        QCOMPARE(rightmost(92 + 5 * 19, 228), -1);
+        QCOMPARE(rightmost(81, ReportLinePixels(0).top), -1);
+        QCOMPARE(rightmost(ReportLinePixels(kReportLines - 1).bottom, 228), -1);
     }
 
     void windowsCarryTheirOpacityAndCloseStoresPositions() {
@@ -318,7 +337,7 @@ private slots:
         QCOMPARE(main->size(), QSize(439, 255));
         QVERIFY(qAbs(main->windowOpacity() - 242 / 255.0) < 1e-3);
 
-        QTest::mouseClick(main, Qt::LeftButton, {}, QPoint(416, 14));
+        QTest::mouseClick(main, Qt::LeftButton, {}, At(AreaCentrePixel(main_form::kCloseArea)));
         QVERIFY(program.about);
         QWidget* about = forms::WidgetOf(program.about->Form());
         QVERIFY(about && about->isVisible());
@@ -327,7 +346,8 @@ private slots:
         QVERIFY(!program.main.Form().IsLoaded());
         QVERIFY(IniText().contains(QStringLiteral("[formXY]")));
 
-        QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(416, 14));
+        QTest::mouseClick(about, Qt::LeftButton, {},
+                          At(AreaCentrePixel(about_form::kCloseArea, about_form::Layout())));
         QVERIFY(!program.about->Form().IsLoaded());
         QVERIFY(IniText().contains(QStringLiteral("x1=")));
     }
@@ -350,28 +370,27 @@ private slots:
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<QString>("name");
         const QString name = QStringLiteral("STARSAT 4200.Bin");
-        QTest::newRow("on the picture") << QPoint(60, 220) << name;
-        QTest::newRow("on the file name") << QPoint(40, 66) << name;
-        QTest::newRow("on the report") << QPoint(150, 100) << name;
-        QTest::newRow("beyond ASCII") << QPoint(60, 220) << QString::fromUtf8("Ωmega 4200 ß.Bin");
+        QTest::newRow("on the picture") << At(PicturePixel()) << name;
+        QTest::newRow("on the file name") << At(LabelCentrePixel(main_form::kLabel1)) << name;
+        QTest::newRow("on the report") << At(LabelCentrePixel(main_form::kInfo)) << name;
+        QTest::newRow("beyond ASCII")
+            << At(PicturePixel()) << QString::fromUtf8("Ωmega 4200 ß.Bin");
     }
 
     void theFirstDroppedFileOpensAsIfChosenInTheDialog() {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
         QFETCH(QPoint, at);
         QFETCH(QString, name);
         TempFolder folder;
         const auto image = folder.Write(name.toStdString(), SampleImage(kWholeImageLength));
-        const auto other = folder.Write("other.Bin", SampleImage(100000));
+        const auto other = folder.Write("other.Bin", SampleImage(kShortImageLength));
         Program program;
-        program.main.Start();
+        if (!StartOnXServer(program)) return;
         QWidget* main = program.MainWidget();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
 
         QCOMPARE(DropThroughX(main->mapToGlobal(at), {FileUri(image), FileUri(other)}),
                  std::optional<bool>(true));
         QTRY_COMPARE(Text(main, main_form::kLabel1), name);
-        QTRY_COMPARE(Text(main, main_form::kInfo), FullReport());
+        QTRY_COMPARE(Text(main, main_form::kInfo), Report());
         QVERIFY(IniText().contains(QStringLiteral("[Path]\nopenfile=") +
                                    QString::fromStdString(image.string())));
 
@@ -386,13 +405,11 @@ private slots:
     }
 
     void aDroppedShortImageShowsItsNameThenOneErrorBox() {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
         TempFolder folder;
-        const auto image = folder.Write("short.Bin", SampleImage(100000));
+        const auto image = folder.Write("short.Bin", SampleImage(kShortImageLength));
         Program program;
-        program.main.Start();
+        if (!StartOnXServer(program)) return;
         QWidget* main = program.MainWidget();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
 
         int boxes = 0;
         QString text, nameWhileShown;
@@ -402,31 +419,25 @@ private slots:
             nameWhileShown = Text(main, main_form::kLabel1);
             box->accept();
         });
-        QCOMPARE(DropThroughX(main->mapToGlobal(QPoint(60, 220)), {FileUri(image)}),
+        QCOMPARE(DropThroughX(main->mapToGlobal(At(PicturePixel())), {FileUri(image)}),
                  std::optional<bool>(true));
         QTRY_COMPARE(boxes, 1);
-        QCOMPARE(text,
-                 QStringLiteral("Offset 589728 is outside the image, which holds 100000 bytes."));
+        QCOMPARE(text, QString::fromStdString(ShortImageFailure()));
         QCOMPARE(nameWhileShown, QStringLiteral("short.Bin"));
-        QTRY_COMPARE(
-            Text(main, main_form::kInfo),
-            QString::fromStdString(SampleFieldText(FirmwareFieldTable[0]) + "\r\n" +
-                                   SampleFieldText(FirmwareFieldTable[1]) + "\r\n\r\n\r\n"));
+        QTRY_COMPARE(Text(main, main_form::kInfo), Report(kShortImageFields));
         QTest::qWait(300);
         QCOMPARE(boxes, 1);
         QVERIFY(!QApplication::activeModalWidget());
     }
 
     void whileAnErrorBoxIsUpTheWindowTakesNoDrop() {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
         TempFolder folder;
-        const auto shortImage = folder.Write("short.Bin", SampleImage(100000));
+        const auto shortImage = folder.Write("short.Bin", SampleImage(kShortImageLength));
         const auto whole = folder.Write("STARSAT4200.Bin", SampleImage(kWholeImageLength));
         Program program;
-        program.main.Start();
+        if (!StartOnXServer(program)) return;
         QWidget* main = program.MainWidget();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        const QPoint onPicture = main->mapToGlobal(QPoint(60, 220));
+        const QPoint onPicture = main->mapToGlobal(At(PicturePixel()));
 
         int boxes = 0;
         std::optional<bool> secondDrop;
@@ -447,14 +458,12 @@ private slots:
     }
 
     void onlyLocalFilesAreTakenAndTheAboutWindowTakesNone() {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
         TempFolder folder;
         const auto image = folder.Write("STARSAT4200.Bin", SampleImage(kWholeImageLength));
         Program program;
-        program.main.Start();
+        if (!StartOnXServer(program)) return;
         QWidget* main = program.MainWidget();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        const QPoint onPicture = main->mapToGlobal(QPoint(60, 220));
+        const QPoint onPicture = main->mapToGlobal(At(PicturePixel()));
 
         // Text, and the address of a file elsewhere: the drag shows the no-drop pointer.
         QCOMPARE(DropThroughX(onPicture, {QString::fromStdString(image.string())}, true),
@@ -465,11 +474,11 @@ private slots:
         QCOMPARE(Text(main, main_form::kLabel1), QStringLiteral("--"));
         QVERIFY(!IniText().contains(QStringLiteral("openfile")));
 
-        QTest::mouseClick(main, Qt::LeftButton, {}, QPoint(416, 14));
+        QTest::mouseClick(main, Qt::LeftButton, {}, At(AreaCentrePixel(main_form::kCloseArea)));
         QVERIFY(program.about);
         QWidget* about = forms::WidgetOf(program.about->Form());
         QVERIFY(QTest::qWaitForWindowExposed(about));
-        QCOMPARE(DropThroughX(about->mapToGlobal(QPoint(60, 150)), {FileUri(image)}),
+        QCOMPARE(DropThroughX(about->mapToGlobal(At(AboutPicturePixel())), {FileUri(image)}),
                  std::optional<bool>(false));
         QVERIFY(!IniText().contains(QStringLiteral("openfile")));
     }
@@ -482,15 +491,12 @@ private slots:
     }
 
     void dragFollowsThePointerUntilThatButtonIsReleased() {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs a real X server and pointer");
         QFETCH(int, button);
         Program program;
-        program.main.Start();
+        if (!StartOnXServer(program)) return;
         QWidget* main = program.MainWidget();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
         const QPoint before = main->pos();
-        const QPoint press = before + QPoint(60, 220);
+        const QPoint press = before + At(PicturePixel());
         const QString b = QString::number(button);
         auto at = [](QPoint p) {
             return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())};

@@ -39,14 +39,12 @@ std::string Twips(int device) {
 
 // Offsets from a window's corner, scaled from its own logical pixels once the scale is known:
 // the close marks of both windows, Open of the main window, and a point on the drag surface
-// of both windows, away from their commands.
-ScreenPoint OnArea(int area) {
-    const ClientPixel centre = AreaCentrePixel(area);
-    return Device({centre.x, centre.y});
-}
-ScreenPoint CloseMark() { return OnArea(main_form::kCloseArea); }
-ScreenPoint OpenCommand() { return OnArea(main_form::kOpenArea); }
-ScreenPoint OnDragSurface() { return Device({200, 120}); }
+// of each window, away from its commands.
+ScreenPoint Offset(ClientPixel logical) { return Device({logical.x, logical.y}); }
+ScreenPoint CloseMark() { return Offset(AreaCentrePixel(main_form::kCloseArea)); }
+ScreenPoint OpenCommand() { return Offset(AreaCentrePixel(main_form::kOpenArea)); }
+ScreenPoint OnDragSurface() { return Offset(PicturePixel()); }
+ScreenPoint OnAboutDragSurface() { return Offset(AboutPicturePixel()); }
 
 // Pointer distances in device pixels that are whole logical pixels at every scale tested
 // (1, 1.25, 1.5, 2): multiples of 30.
@@ -410,7 +408,8 @@ TEST_F(DesktopTest, BothWindowsAreKeptOffTheTaskbarAndThePagerYetReachable) {
     const auto reachable = [this](const ShownWindow& window) {
         if (WindowManagerName() == "none") return;
         // At a person's pace: the press is held while the window manager's move takes over.
-        MovePointer(window.bounds.TopLeft() + OnDragSurface());
+        MovePointer(window.bounds.TopLeft() +
+                    (IsAbout(window) ? OnAboutDragSurface() : OnDragSurface()));
         std::this_thread::sleep_for(100ms);
         PressButton(kLeft);
         std::this_thread::sleep_for(150ms);

@@ -18,10 +18,13 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-CAPTIONS = ["Bootloader", "Maincode", "CAS_data", "Defaultdb", "Userdb"]
-# Where each field lies in an image, and what the fixture holds there.
-FIELDS = [(0x20, 26, "BOOT 2.01"), (0x10020, 26, "SR4200 V1.12"), (0x8FFA0, 26, "CAS 3.4"),
-          (0xC0020, 27, "DEFDB 2019-06"), (0xEFFA0, 27, "")]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from firmware_fields import FIELDS  # noqa: E402
+from main_form_points import area_centre_pixel, area_pixels  # noqa: E402
+
+CAPTIONS = [name for name, _, _ in FIELDS]
+# What the fixture holds in each field's window, in table order.
+TEXTS = ["BOOT 2.01", "SR4200 V1.12", "CAS 3.4", "DEFDB 2019-06", ""]
 IMAGE_LENGTH = 0x100000
 
 failures = []
@@ -99,8 +102,8 @@ def find_descendant(root, predicate):
 
 def make_image(path):
     image = bytearray(b"\0" * IMAGE_LENGTH)
-    for offset, length, text in FIELDS:
-        image[offset:offset + length] = text.encode("ascii").ljust(length, b" ")
+    for (_, first, last), text in zip(FIELDS, TEXTS):
+        image[first:last + 1] = text.encode("ascii").ljust(last + 1 - first, b" ")
     with open(path, "wb") as file:
         file.write(image)
 
@@ -112,17 +115,19 @@ def check_main_at_start(main):
     check(names == ["Firmware image: --", "Open"] + [f"{c}: empty" for c in CAPTIONS] +
           ["Close"], f"main window children {names}")
     roles = [child.getRole() for child in children(main)]
-    check(roles == [pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON] + [pyatspi.ROLE_LABEL] * 5 +
-          [pyatspi.ROLE_PUSH_BUTTON], f"main window child roles {roles}")
+    check(roles == [pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON] +
+          [pyatspi.ROLE_LABEL] * len(FIELDS) + [pyatspi.ROLE_PUSH_BUTTON],
+          f"main window child roles {roles}")
     # The buttons lie where the picture draws Open and the close mark, and a hit test there
     # finds them.
     left, top, _, _ = extents(main)
     open_button, close_button = children(main)[1], children(main)[7]
-    check(extents(open_button) == (left + 348, top + 52, 57, 25),
-          f"Open at {extents(open_button)}, window at {(left, top)}")
-    check(extents(close_button) == (left + 404, top + 4, 25, 21),
-          f"Close at {extents(close_button)}, window at {(left, top)}")
-    hit = main.queryComponent().getAccessibleAtPoint(left + 376, top + 64, pyatspi.DESKTOP_COORDS)
+    for button, area in [(open_button, "kOpenArea"), (close_button, "kCloseArea")]:
+        x, y, width, height = area_pixels(area)
+        check(extents(button) == (left + x, top + y, width, height),
+              f"{button.name} at {extents(button)}, window at {(left, top)}")
+    x, y = area_centre_pixel("kOpenArea")
+    hit = main.queryComponent().getAccessibleAtPoint(left + x, top + y, pyatspi.DESKTOP_COORDS)
     check(hit is not None and hit.name == "Open", f"hit test on Open found {hit and hit.name}")
     # Nothing takes the keyboard focus.
     for child in children(main):
@@ -139,7 +144,7 @@ def check_drop(main, xdnd_drop, image, renamed):
                              "file://" + image], capture_output=True, text=True, timeout=30)
     check(result.returncode == 0, f"drop: {result.stdout.strip()} {result.stderr.strip()}")
     expected = [f"Firmware image: {os.path.basename(image)}", "Open"] + [
-        f"{caption}: {text or 'empty'}" for caption, (_, _, text) in zip(CAPTIONS, FIELDS)
+        f"{caption}: {text or 'empty'}" for caption, text in zip(CAPTIONS, TEXTS)
     ] + ["Close"]
     shown = wait_for(lambda: [c.name for c in children(main)] == expected)
     check(shown, f"after the drop: {[c.name for c in children(main)]}")

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "main_form_points.h"
 #include "sway_session.h"
 #include "temp_folder.h"
 #include "virtual_pointer.h"
@@ -42,11 +43,12 @@ using namespace std::chrono_literals;
 using Button = VirtualPointer::Button;
 using Rgb = Screenshot::Rgb;
 
-// Offsets in the windows' own pixels: the close marks of both windows, a point on the drag
-// surface of both away from their commands, and a plain stretch of each picture, away from
-// every text, where the blend is measured.
-constexpr SwayPoint kCloseMark{416, 14};
-constexpr SwayPoint kOnDragSurface{200, 120};
+// Offsets in the windows' own pixels: the close marks of both windows, a point on the main
+// window's drag surface away from its commands, and a plain stretch of each picture, away
+// from every text, where the blend is measured.
+SwayPoint Offset(ClientPixel pixel) { return {pixel.x, pixel.y}; }
+const SwayPoint kCloseMark = Offset(AreaCentrePixel(main_form::kCloseArea));
+const SwayPoint kOnDragSurface = Offset(PicturePixel());
 constexpr SwayPoint kMainPlain{308, 144};
 constexpr SwayPoint kAboutPlain{300, 150};
 
