@@ -76,7 +76,8 @@ void SaveWindowPosition(const forms::Form& form, const forms::Toolkit& toolkit,
     using namespace setting_names;
     if (!toolkit.PlacesWindows()) return;
     const forms::TwipsRect bounds = form.Bounds();
-    settings.SaveSetting(kApplicationTitle, kWindowPositions, keys.left,
-                         CoordinateText(bounds.left));
-    settings.SaveSetting(kApplicationTitle, kWindowPositions, keys.top, CoordinateText(bounds.top));
+    // Both edges in one write: a program killed meanwhile must not leave half a place.
+    settings.SaveSettings(kApplicationTitle, kWindowPositions,
+                          {{keys.left, CoordinateText(bounds.left)},
+                           {keys.top, CoordinateText(bounds.top)}});
 }

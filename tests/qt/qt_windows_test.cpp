@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -15,6 +16,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -343,6 +348,88 @@ private slots:
         const QString ini = IniText();
         QVERIFY2(ini.contains(QStringLiteral("x=1500")) && ini.contains(QStringLiteral("y=900")),
                  qPrintable(ini));
+    }
+
+    // Whatever stands where the settings file belongs, the store answers and returns at once:
+    // it reads only a regular file, or one a link resolves to, and never replaces anything
+    // else. A lock that will never be had drops the save.
+    void settingsInPlacesThatCannotBeUsedNeverHangOrHarm_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("readBack");   // x after the save; "d" is the default
+        QTest::addColumn<bool>("fileChanged");   // whether the settings reached a file
+        QTest::newRow("a FIFO") << "fifo" << "d" << false;
+        QTest::newRow("a folder") << "folder" << "d" << false;
+        QTest::newRow("a link to a device node") << "device link" << "d" << false;
+        QTest::newRow("a link to a missing file") << "dangling link" << "d" << false;
+        QTest::newRow("a link to a file") << "file link" << "15" << true;
+        QTest::newRow("a lock that is a folder") << "lock folder" << "1" << false;
+        QTest::newRow("a lock that is a FIFO") << "lock fifo" << "1" << false;
+        QTest::newRow("a plain file") << "plain" << "15" << true;
+    }
+
+    void settingsInPlacesThatCannotBeUsedNeverHangOrHarm() {
+        QFETCH(QString, kind);
+        QFETCH(QString, readBack);
+        QFETCH(bool, fileChanged);
+        const std::filesystem::path ini =
+            configFolder->filePath(QStringLiteral("Velmora/Velmora.ini")).toStdString();
+        std::filesystem::create_directories(ini.parent_path());
+        TempFolder elsewhere;
+        const std::filesystem::path target = elsewhere.Path() / "other.conf";
+        const std::string otherText = "# another program's\nlist=a,b,c\n";
+        const std::string plainText = "[formXY]\nx=1\n";
+        if (kind == "fifo") QCOMPARE(::mkfifo(ini.c_str(), 0600), 0);
+        if (kind == "folder") std::filesystem::create_directory(ini);
+        if (kind == "device link") {
+            // The device of /dev/null, made in the test's own folder: harmless if written.
+            if (::geteuid() != 0) QSKIP("making a device node needs root");
+            QCOMPARE(::mknod(target.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+            std::filesystem::create_symlink(target, ini);
+        }
+        if (kind == "dangling link") std::filesystem::create_symlink(target, ini);
+        if (kind == "file link") {
+            std::ofstream(target) << otherText;
+            std::filesystem::create_symlink(target, ini);
+        }
+        if (kind.startsWith("lock") || kind == "plain") std::ofstream(ini) << plainText;
+        const std::filesystem::path lock = ini.string() + ".lock";
+        if (kind == "lock folder") std::filesystem::create_directory(lock);
+        if (kind == "lock fifo") QCOMPARE(::mkfifo(lock.c_str(), 0600), 0);
+
+        QElapsedTimer took;
+        took.start();
+        {
+            IniSettingsStore store;
+            store.GetSetting("Velmora", "formXY", "x", "d");
+            store.SaveSettings("Velmora", "formXY", {{"x", "15"}, {"y", "30"}});
+            QCOMPARE(QString::fromStdString(store.GetSetting("Velmora", "formXY", "x", "d")),
+                     readBack);
+        }
+        // A hang has no bound; this one is far beyond any single wait of the store.
+        QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+
+        const auto type = [](const std::filesystem::path& p) {
+            return std::filesystem::symlink_status(p).type();
+        };
+        using std::filesystem::file_type;
+        if (kind == "fifo") QVERIFY(type(ini) == file_type::fifo);
+        if (kind == "folder") QVERIFY(type(ini) == file_type::directory);
+        if (kind == "device link") QVERIFY(type(target) == file_type::character);
+        if (kind == "dangling link") QVERIFY(type(target) == file_type::not_found);
+        if (kind.endsWith("link")) QVERIFY(type(ini) == file_type::symlink);
+        if (kind == "file link") {
+            QVERIFY(type(target) == file_type::regular);
+            QFile file(QString::fromStdString(target.string()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().contains("x=15"));
+        }
+        if (kind.startsWith("lock") || kind == "plain") {
+            QVERIFY(type(ini) == file_type::regular);
+            QCOMPARE(IniText().contains(QStringLiteral("y=30")), fileChanged);
+            if (!fileChanged) QCOMPARE(IniText(), QString::fromStdString(plainText));
+        }
+        std::filesystem::remove_all(lock);
+        std::filesystem::remove_all(ini);
     }
 
     // Files dropped from outside, through the X drag-and-drop protocol.
