@@ -76,7 +76,7 @@ void MainWindow::OpenImage(const std::string& path, const std::string& fileTitle
 
     OpenHost host(*this, ++openCount_);
     // The name is in place before the inspection, so it shows while an error box is up.
-    form_->SetLabelText(main_form::kLabel1, fileTitle);
+    form_->SetLabelText(main_form::kLabel1, DisplayNameText(fileTitle));
     const FirmwareInfo info = InspectFirmwareImage(path, host);
     if (host.Current()) form_->SetLabelText(main_form::kInfo, DisplayReportText(info));
 }
