@@ -71,7 +71,7 @@ const SpecialCase kCases[] = {
      },
      SystemMessage(ERROR_PIPE_BUSY)},
     {"folder", [](Scene& scene) { return scene.folder.Path(); },
-     SystemMessage(ERROR_ACCESS_DENIED)},
+     kFolderText},
 };
 
 class SpecialFile : public testing::TestWithParam<SpecialCase> {};
