@@ -53,7 +53,10 @@ bool LockCanBeHad(const QString& path, std::chrono::milliseconds wait) {
     const QString lockPath = path + QStringLiteral(".lock");
     const FileKind lock = KindOf(lockPath, false);
     if (lock == FileKind::Other) return false;
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    // Qt makes the folder as it saves; until then no lock can be in the way.
+    const QString folderPath = QFileInfo(path).absolutePath();
+    if (KindOf(folderPath, true) == FileKind::Missing) return true;
+    const QByteArray folder = QFile::encodeName(folderPath);
     if (lock == FileKind::Regular && ::access(folder.constData(), W_OK) != 0) return false;
     QLockFile probe(lockPath);
     if (!probe.tryLock(static_cast<int>(wait.count()))) return false;

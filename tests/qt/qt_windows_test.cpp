@@ -21,6 +21,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -175,6 +176,39 @@ private slots:
         });
         ClickOpen(program);
         QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("STARSAT4200.Bin"));
+    }
+
+    // The remembered file's folder, or the nearest above it that still exists; the name box
+    // holds no gone folder's name.
+    void theDialogOpensInTheNearestFolderThatStillExists_data() {
+        QTest::addColumn<QString>("remembered");  // under the test's folder
+        QTest::addColumn<QString>("opensIn");
+        QTest::newRow("a file's folder") << "sub/image.Bin" << "sub";
+        QTest::newRow("a gone file's folder") << "sub/gone.Bin" << "sub";
+        QTest::newRow("above a gone folder") << "sub/gone/deeper/image.Bin" << "sub";
+        QTest::newRow("a folder") << "sub" << "sub";
+    }
+
+    void theDialogOpensInTheNearestFolderThatStillExists() {
+        QFETCH(QString, remembered);
+        QFETCH(QString, opensIn);
+        TempFolder folder;
+        std::filesystem::create_directory(folder.Path() / "sub");
+        std::ofstream(folder.Path() / "sub/image.Bin") << "x";
+        Program program;
+        program.settings.SaveSetting("Velmora", "Path", "openfile",
+                                     (folder.Path() / remembered.toStdString()).string());
+        program.main.Start();
+        QString shown, typed = QStringLiteral("<none>");
+        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+            shown = dialog->directory().absolutePath();
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                typed = name->text();
+            dialog->reject();
+        });
+        ClickOpen(program);
+        QCOMPARE(shown, QString::fromStdString((folder.Path() / opensIn.toStdString()).string()));
+        QCOMPARE(typed, QString());
     }
 
     void showsOneErrorBoxWithTheNameAlreadyInPlace() {
@@ -365,6 +399,7 @@ private slots:
         QTest::newRow("a lock that is a folder") << "lock folder" << "1" << false;
         QTest::newRow("a lock that is a FIFO") << "lock fifo" << "1" << false;
         QTest::newRow("a plain file") << "plain" << "15" << true;
+        QTest::newRow("no file nor folder yet") << "no folder" << "15" << true;
     }
 
     void settingsInPlacesThatCannotBeUsedNeverHangOrHarm() {
@@ -378,6 +413,7 @@ private slots:
         const std::filesystem::path target = elsewhere.Path() / "other.conf";
         const std::string otherText = "# another program's\nlist=a,b,c\n";
         const std::string plainText = "[formXY]\nx=1\n";
+        if (kind == "no folder") std::filesystem::remove_all(ini.parent_path());
         if (kind == "fifo") QCOMPARE(::mkfifo(ini.c_str(), 0600), 0);
         if (kind == "folder") std::filesystem::create_directory(ini);
         if (kind == "device link") {
@@ -423,7 +459,7 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(file.readAll().contains("x=15"));
         }
-        if (kind.startsWith("lock") || kind == "plain") {
+        if (kind.startsWith("lock") || kind == "plain" || kind == "no folder") {
             QVERIFY(type(ini) == file_type::regular);
             QCOMPARE(IniText().contains(QStringLiteral("y=30")), fileChanged);
             if (!fileChanged) QCOMPARE(IniText(), QString::fromStdString(plainText));
