@@ -270,7 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ShownName{"escape", "\x1B[31mred.Bin", "\u2591[31mred.Bin"},
                     ShownName{"right_to_left_override", "rtl\u202Enib.exe", "rtl\u2591nib.exe"},
                     ShownName{"beyond_ascii_kept", "\u03A9mega 4200 \u00DF.Bin",
-                              "\u03A9mega 4200 \u00DF.Bin"}),
+                              "\u03A9mega 4200 \u00DF.Bin"},
+                    // A Linux name is bytes: one that is no UTF-8 shows U+FFFD for the byte.
+                    ShownName{"bytes_that_are_no_utf8", "caf\xE9.Bin", "caf\uFFFD.Bin"}),
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(MainWindowTest, OtherAreasRunNoCommand) {

@@ -1,5 +1,7 @@
 #include "settings/ini_settings_store_qt.h"
 
+#include "common/utf8.h"
+
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -15,6 +17,18 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QString Address(const std::string& section, const std::string& key) {
     return Q(section) + QLatin1Char('/') + Q(key);
+}
+
+// UTF-8 text is stored as text, as ever. Other bytes (a Linux file name need not be UTF-8)
+// go in Qt's form for bytes, "@ByteArray(...)", and come back unchanged.
+QVariant Stored(const std::string& value) {
+    if (IsValidUtf8(value)) return Q(value);
+    return QByteArray(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+std::string Read(const QVariant& value) {
+    if (value.typeId() == QMetaType::QByteArray) return value.toByteArray().toStdString();
+    return value.toString().toStdString();
 }
 
 // Where QSettings keeps the application's per-user INI file, known before it is opened: Qt
@@ -87,7 +101,7 @@ std::string IniSettingsStore::GetSetting(const std::string& application, const s
         savePending_ = file->status() != QSettings::NoError && savePending_;
     }
     const QVariant value = file->value(Address(section, key));
-    return value.isValid() ? value.toString().toStdString() : defaultValue;
+    return value.isValid() ? Read(value) : defaultValue;
 }
 
 void IniSettingsStore::SaveSettings(const std::string& application, const std::string& section,
@@ -95,7 +109,7 @@ void IniSettingsStore::SaveSettings(const std::string& application, const std::s
     QSettings* file = File(application);
     if (!file || !Replaceable(file->fileName()) || !LockCanBeHad(file->fileName(), lockWait_))
         return;
-    for (const auto& [key, value] : values) file->setValue(Address(section, key), Q(value));
+    for (const auto& [key, value] : values) file->setValue(Address(section, key), Stored(value));
     file->sync();
     savePending_ = file->status() != QSettings::NoError;
 }

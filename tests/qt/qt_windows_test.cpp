@@ -508,6 +508,65 @@ private slots:
         QCOMPARE(folderShown, QString::fromStdString(folder.Path().string()));
     }
 
+    // A Linux name is bytes, and need not be UTF-8: such a file is dropped, opened, stored
+    // byte for byte and found again by the next start's dialog.
+    void aNameThatIsNoUtf8IsOpenedStoredAndFoundAgain_data() {
+        QTest::addColumn<QByteArray>("relative");  // under the test's folder
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("opensIn");    // under the test's folder
+        QTest::newRow("the file's name") << QByteArray("caf\xe9.Bin")
+                                         << QString::fromUtf8("caf\uFFFD.Bin") << QByteArray();
+        QTest::newRow("its folder's name") << QByteArray("d\xe9/image.Bin")
+                                           << QStringLiteral("image.Bin") << QByteArray();
+        QTest::newRow("a UTF-8 folder beside") << QByteArray("d\xc3\xa9/x\xff.Bin")
+                                               << QString::fromUtf8("x\uFFFD.Bin")
+                                               << QByteArray("d\xc3\xa9");
+    }
+
+    void aNameThatIsNoUtf8IsOpenedStoredAndFoundAgain() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
+        QFETCH(QByteArray, relative);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, opensIn);
+        TempFolder folder;
+        const std::string base = folder.Path().string();
+        const std::string path = base + "/" + relative.toStdString();
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        {
+            const std::vector<std::uint8_t> bytes = SampleImage(kWholeImageLength);
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        const QString uri = QStringLiteral("file://") +
+                            QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/"));
+        {
+            Program program;
+            program.main.Start();
+            QWidget* main = program.MainWidget();
+            QVERIFY(QTest::qWaitForWindowExposed(main));
+            QCOMPARE(DropThroughX(main->mapToGlobal(QPoint(60, 220)), {uri}),
+                     std::optional<bool>(true));
+            QTRY_COMPARE(Text(main, main_form::kLabel1), shown);
+            QTRY_COMPARE(Text(main, main_form::kInfo), FullReport());
+            QCOMPARE(program.settings.GetSetting("Velmora", "Path", "openfile", ""), path);
+        }
+        // The next start reads the same bytes back, and its dialog opens where the file lies,
+        // or in the nearest folder above it that Qt can name.
+        IniSettingsStore next;
+        QCOMPARE(next.GetSetting("Velmora", "Path", "openfile", ""), path);
+        Program program;
+        program.main.Start();
+        QString folderShown;
+        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+            folderShown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        ClickOpen(program);
+        const std::string expected = opensIn.isEmpty() ? base : base + "/" + opensIn.toStdString();
+        QCOMPARE(folderShown, QString::fromStdString(expected));
+    }
+
     void aDroppedShortImageShowsItsNameThenOneErrorBox() {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
         TempFolder folder;
