@@ -7,6 +7,7 @@
 
 #include "inspection/inspect_firmware_image.h"
 #include "inspection/non_regular_file.h"
+#include "inspection/read_firmware_image.h"
 #include "inspection/read_image_fields.h"
 #include "recording_host.h"
 #include "sample_image.h"
@@ -109,6 +110,17 @@ TEST_P(ReadImageFieldsCase, MatchesTheWholeFileInspection) {
         EXPECT_EQ(static_cast<std::uintmax_t>(fields.length), std::filesystem::file_size(path));
     } else {
         EXPECT_EQ(fields.length, 0);
+    }
+    // The whole-file read alone: its length, or the failure the inspection showed.
+    FirmwareImage image;
+    RecordingHost readHost;
+    const FirmwareImageRead read = ReadFirmwareImage(Utf8FromPath(path), image, readHost);
+    EXPECT_EQ(read.Succeeded(), c.hasLength);
+    EXPECT_EQ(read.length, fields.length);
+    EXPECT_EQ(image.Length(), fields.length);
+    if (!c.hasLength) {
+        ASSERT_TRUE(read.failure);
+        EXPECT_EQ(*read.failure, fields.failure);
     }
     if (std::string(c.what) == "missing") {
         EXPECT_FALSE(std::filesystem::exists(path)) << "the read created the file";

@@ -23,7 +23,7 @@ namespace {
 // What a confirmed choice leaves behind, however it was made.
 void Remember(SettingsStore& settings, const OpenFileChoice& choice) {
     using namespace setting_names;
-    settings.SaveSetting(kApplicationTitle, kPath, kOpenFile, choice.path);
+    settings.SaveSetting(kApplication, kPath, kOpenFile, choice.path);
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ std::optional<OpenFileChoice> ShowOpenFileDialog(FilePicker& picker, SettingsSto
                                                  const std::string& filter) {
     using namespace setting_names;
     const std::string remembered =
-        settings.GetSetting(kApplicationTitle, kPath, kOpenFile, defaultFolder);
+        settings.GetSetting(kApplication, kPath, kOpenFile, defaultFolder);
 
     OpenFileRequest request;
     request.owner = &owner;

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "common/application_title.h"
 #include "inspection/field_display.h"
 #include "inspection/inspect_firmware_image.h"
 #include "settings/setting_names.h"
@@ -22,7 +23,7 @@ public:
 
     void ShowError(const std::string& description) override {
         if (Current())
-            window_.toolkit_.ShowErrorBox(window_.form_.get(), setting_names::kApplicationTitle,
+            window_.toolkit_.ShowErrorBox(window_.form_.get(), kApplicationTitle,
                                           description);
     }
     void ProcessPendingEvents() override { window_.toolkit_.ProcessPendingEvents(); }
