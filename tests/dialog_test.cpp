@@ -77,15 +77,14 @@ TEST_P(FolderToOpenInCase, IsTheNearestFolderThatStillExists) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FolderToOpenInCase,
-    testing::Values(StartFolderCase{"a_file_opens_in_its_folder", "image.Bin", ""},
-                    StartFolderCase{"a_folder_opens_in_itself", "sub", "sub"},
-                    StartFolderCase{"the_folder_itself", "", ""},
-                    StartFolderCase{"a_file_gone_since_opens_where_it_was", "gone.Bin", ""},
-                    StartFolderCase{"a_gone_folder_opens_in_the_nearest_above",
-                                    "gone/deeper/image.Bin", ""},
-                    StartFolderCase{"a_gone_folder_under_one_that_is_kept",
-                                    "sub/gone/image.Bin", "sub"},
-                    StartFolderCase{"a_file_where_a_folder_was_expected", "image.Bin/x.Bin", ""}),
+    testing::Values(
+        StartFolderCase{"a_file_opens_in_its_folder", "image.Bin", ""},
+        StartFolderCase{"a_folder_opens_in_itself", "sub", "sub"},
+        StartFolderCase{"the_folder_itself", "", ""},
+        StartFolderCase{"a_file_gone_since_opens_where_it_was", "gone.Bin", ""},
+        StartFolderCase{"a_gone_folder_opens_in_the_nearest_above", "gone/deeper/image.Bin", ""},
+        StartFolderCase{"a_gone_folder_under_one_that_is_kept", "sub/gone/image.Bin", "sub"},
+        StartFolderCase{"a_file_where_a_folder_was_expected", "image.Bin/x.Bin", ""}),
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST(FolderToOpenIn, NothingRememberedStaysNothingAndNoFolderAtAllGivesTheFallback) {

@@ -31,7 +31,7 @@ struct FileCase {
     std::size_t reached;
     bool hasLength;       // the file was opened as an image, so its length is known
     const char* failure;  // the exact text where it does not depend on the platform
-    int pendingEventPasses;  // of the whole-file inspection: once, after a whole read
+    int pendingEventPasses;   // of the whole-file inspection: once, after a whole read
     bool sampleTexts = true;  // the rows reached hold the sample image's texts
 };
 
@@ -55,8 +55,7 @@ const FileCase kCases[] = {
     {"large", [](TempFolder& f) { return Sample(f, 2000000); }, 5, true, "", 1},
     {"awkward_bytes", [](TempFolder& f) { return f.Write("image.Bin", AwkwardBytesImage()); }, 5,
      true, "", 1, false},
-    {"empty", [](TempFolder& f) { return f.Write("image.Bin", {}); }, 0, false, kEmptyFileText,
-     0},
+    {"empty", [](TempFolder& f) { return f.Write("image.Bin", {}); }, 0, false, kEmptyFileText, 0},
     {"missing", [](TempFolder& f) { return f.Path() / "image.Bin"; }, 0, false, nullptr, 0},
     {"directory",
      [](TempFolder& f) {

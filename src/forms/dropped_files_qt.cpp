@@ -11,7 +11,8 @@ namespace {
 // toLocalFile() decodes them as UTF-8, which turns every byte of a name that is not UTF-8
 // into U+FFFD, naming no file.
 std::string PathBytes(const QUrl& url) {
-    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     if (url.host().isEmpty()) return path.toStdString();
     // A file URL with a host names a share, as toLocalFile() gives it.
     return (QStringLiteral("//") + url.host()).toStdString() + path.toStdString();

@@ -17,7 +17,8 @@ std::string Classify(HANDLE file, std::int32_t& length) {
     // Devices, pipes and consoles would block or never end.
     if (GetFileType(file) != FILE_TYPE_DISK) return kNonRegularFileText;
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size)) return SystemMessage(GetLastError(), "Reading the file's size");
+    if (!GetFileSizeEx(file, &size))
+        return SystemMessage(GetLastError(), "Reading the file's size");
     if (size.QuadPart == 0) return kEmptyFileText;
     if (size.QuadPart > std::numeric_limits<std::int32_t>::max()) return kTooLargeFileText;
     length = static_cast<std::int32_t>(size.QuadPart);

@@ -14,9 +14,7 @@ struct FirmwareImageRead {
     std::optional<std::string> failure;  // the platform's description of what went wrong
 
     static FirmwareImageRead Read(std::int32_t length) { return {length, std::nullopt}; }
-    static FirmwareImageRead Failed(std::string description) {
-        return {0, std::move(description)};
-    }
+    static FirmwareImageRead Failed(std::string description) { return {0, std::move(description)}; }
     bool Succeeded() const { return !failure; }
 };
 

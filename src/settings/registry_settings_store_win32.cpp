@@ -58,8 +58,8 @@ std::string RegistrySettingsStore::GetSetting(const std::string& application,
 
 // The registry changes one value at a time; opening the key once and writing the values back
 // to back leaves the smallest gap in which a killed program could leave some of them old.
-void RegistrySettingsStore::SaveSettings(const std::string& application,
-                                         const std::string& section, const SettingValues& values) {
+void RegistrySettingsStore::SaveSettings(const std::string& application, const std::string& section,
+                                         const SettingValues& values) {
     RegistryKey sectionKey;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, SectionPath(application, section).c_str(), 0, nullptr,
                         REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, sectionKey.Receive(),

@@ -69,8 +69,7 @@ std::optional<OpenFileChoice> Win32FilePicker::Pick(const OpenFileRequest& reque
         // The user chose a file, but its path does not fit: say so rather than act as if
         // nothing had been chosen. Every other failure looks like a cancel.
         if (library->extendedError() == FNERR_BUFFERTOOSMALL)
-            toolkit_.ShowErrorBox(request.owner, kApplicationTitle,
-                                  kPathTooLongText);
+            toolkit_.ShowErrorBox(request.owner, kApplicationTitle, kPathTooLongText);
         return std::nullopt;
     }
     return OpenFileChoice{WideToUtf8(UpToTerminator(buffers.file)),

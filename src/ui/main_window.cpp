@@ -23,8 +23,7 @@ public:
 
     void ShowError(const std::string& description) override {
         if (Current())
-            window_.toolkit_.ShowErrorBox(window_.form_.get(), kApplicationTitle,
-                                          description);
+            window_.toolkit_.ShowErrorBox(window_.form_.get(), kApplicationTitle, description);
     }
     void ProcessPendingEvents() override { window_.toolkit_.ProcessPendingEvents(); }
 

@@ -87,8 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DropPlace{"on_report", {150, 100}, L"STARSAT4200.Bin"},
                     DropPlace{"name_with_blanks", {60, 220}, L"STARSAT 4200 (copy).Bin"},
                     // The override would show the name as "rtlniB.exe" reversed from it on.
-                    DropPlace{"name_with_a_right_to_left_override", {60, 220},
-                              L"rtl\u202Eexe.Bin", L"rtl\u2591exe.Bin"}),
+                    DropPlace{"name_with_a_right_to_left_override",
+                              {60, 220},
+                              L"rtl\u202Eexe.Bin",
+                              L"rtl\u2591exe.Bin"}),
     [](const auto& p) { return std::string(p.param.what); });
 
 struct DroppedFailure {
@@ -137,12 +139,11 @@ TEST_P(DroppedFailureE2E, ShowsItsNameThenOneErrorBoxThatSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DroppedFailureE2E,
-    testing::Values(DroppedFailure{"short", 100000,
-                                   L"Offset 589728 is outside the image, which holds 100000 bytes.",
-                                   2},
-                    DroppedFailure{"folder", -1, L"This is a folder, not a file.", 0},
-                    DroppedFailure{"empty", 0, L"The file is empty: it holds no firmware image.",
-                                   0}),
+    testing::Values(
+        DroppedFailure{"short", 100000,
+                       L"Offset 589728 is outside the image, which holds 100000 bytes.", 2},
+        DroppedFailure{"folder", -1, L"This is a folder, not a file.", 0},
+        DroppedFailure{"empty", 0, L"The file is empty: it holds no firmware image.", 0}),
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(DropE2E, WhileAnErrorBoxIsUpTheWindowTakesNoDrop) {

@@ -122,17 +122,16 @@ TEST_P(MainWindowFailureE2E, ShowsTheNameThenOneErrorBoxThenWhatWasFilled) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MainWindowFailureE2E,
-                         testing::Values(
-                             FailureCase{"empty", 0, 0,
-                                         L"The file is empty: it holds no firmware image."},
-                             FailureCase{"missing", -1, 0, L""},
-                             FailureCase{"short", 100000, 2,
-                                         L"Offset 589728 is outside the image, which holds "
-                                         L"100000 bytes."},
-                             FailureCase{"one_byte", 1, 0,
-                                         L"Offset 32 is outside the image, which holds 1 byte."}),
-                         [](const auto& p) { return std::string(p.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowFailureE2E,
+    testing::Values(FailureCase{"empty", 0, 0, L"The file is empty: it holds no firmware image."},
+                    FailureCase{"missing", -1, 0, L""},
+                    FailureCase{"short", 100000, 2,
+                                L"Offset 589728 is outside the image, which holds "
+                                L"100000 bytes."},
+                    FailureCase{"one_byte", 1, 0,
+                                L"Offset 32 is outside the image, which holds 1 byte."}),
+    [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(MainWindowE2E, ASystemCloseEndsTheProgramAndStoresThePosition) {
     VelmoraProcess velmora(VelmoraExecutable());

@@ -183,10 +183,14 @@ private slots:
     void theDialogOpensInTheNearestFolderThatStillExists_data() {
         QTest::addColumn<QString>("remembered");  // under the test's folder
         QTest::addColumn<QString>("opensIn");
-        QTest::newRow("a file's folder") << "sub/image.Bin" << "sub";
-        QTest::newRow("a gone file's folder") << "sub/gone.Bin" << "sub";
-        QTest::newRow("above a gone folder") << "sub/gone/deeper/image.Bin" << "sub";
-        QTest::newRow("a folder") << "sub" << "sub";
+        QTest::newRow("a file's folder") << "sub/image.Bin"
+                                         << "sub";
+        QTest::newRow("a gone file's folder") << "sub/gone.Bin"
+                                              << "sub";
+        QTest::newRow("above a gone folder") << "sub/gone/deeper/image.Bin"
+                                             << "sub";
+        QTest::newRow("a folder") << "sub"
+                                  << "sub";
     }
 
     void theDialogOpensInTheNearestFolderThatStillExists() {
@@ -389,17 +393,26 @@ private slots:
     // else. A lock that will never be had drops the save.
     void settingsInPlacesThatCannotBeUsedNeverHangOrHarm_data() {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("readBack");   // x after the save; "d" is the default
-        QTest::addColumn<bool>("fileChanged");   // whether the settings reached a file
-        QTest::newRow("a FIFO") << "fifo" << "d" << false;
-        QTest::newRow("a folder") << "folder" << "d" << false;
-        QTest::newRow("a link to a device node") << "device link" << "d" << false;
-        QTest::newRow("a link to a missing file") << "dangling link" << "d" << false;
-        QTest::newRow("a link to a file") << "file link" << "15" << true;
-        QTest::newRow("a lock that is a folder") << "lock folder" << "1" << false;
-        QTest::newRow("a lock that is a FIFO") << "lock fifo" << "1" << false;
-        QTest::newRow("a plain file") << "plain" << "15" << true;
-        QTest::newRow("no file nor folder yet") << "no folder" << "15" << true;
+        QTest::addColumn<QString>("readBack");  // x after the save; "d" is the default
+        QTest::addColumn<bool>("fileChanged");  // whether the settings reached a file
+        QTest::newRow("a FIFO") << "fifo"
+                                << "d" << false;
+        QTest::newRow("a folder") << "folder"
+                                  << "d" << false;
+        QTest::newRow("a link to a device node") << "device link"
+                                                 << "d" << false;
+        QTest::newRow("a link to a missing file") << "dangling link"
+                                                  << "d" << false;
+        QTest::newRow("a link to a file") << "file link"
+                                          << "15" << true;
+        QTest::newRow("a lock that is a folder") << "lock folder"
+                                                 << "1" << false;
+        QTest::newRow("a lock that is a FIFO") << "lock fifo"
+                                               << "1" << false;
+        QTest::newRow("a plain file") << "plain"
+                                      << "15" << true;
+        QTest::newRow("no file nor folder yet") << "no folder"
+                                                << "15" << true;
     }
 
     void settingsInPlacesThatCannotBeUsedNeverHangOrHarm() {
@@ -513,14 +526,14 @@ private slots:
     void aNameThatIsNoUtf8IsOpenedStoredAndFoundAgain_data() {
         QTest::addColumn<QByteArray>("relative");  // under the test's folder
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QByteArray>("opensIn");    // under the test's folder
-        QTest::newRow("the file's name") << QByteArray("caf\xe9.Bin")
-                                         << QString::fromUtf8("caf\uFFFD.Bin") << QByteArray();
-        QTest::newRow("its folder's name") << QByteArray("d\xe9/image.Bin")
-                                           << QStringLiteral("image.Bin") << QByteArray();
-        QTest::newRow("a UTF-8 folder beside") << QByteArray("d\xc3\xa9/x\xff.Bin")
-                                               << QString::fromUtf8("x\uFFFD.Bin")
-                                               << QByteArray("d\xc3\xa9");
+        QTest::addColumn<QByteArray>("opensIn");  // under the test's folder
+        QTest::newRow("the file's name")
+            << QByteArray("caf\xe9.Bin") << QString::fromUtf8("caf\uFFFD.Bin") << QByteArray();
+        QTest::newRow("its folder's name")
+            << QByteArray("d\xe9/image.Bin") << QStringLiteral("image.Bin") << QByteArray();
+        QTest::newRow("a UTF-8 folder beside")
+            << QByteArray("d\xc3\xa9/x\xff.Bin") << QString::fromUtf8("x\uFFFD.Bin")
+            << QByteArray("d\xc3\xa9");
     }
 
     void aNameThatIsNoUtf8IsOpenedStoredAndFoundAgain() {
@@ -538,8 +551,9 @@ private slots:
                 .write(reinterpret_cast<const char*>(bytes.data()),
                        static_cast<std::streamsize>(bytes.size()));
         }
-        const QString uri = QStringLiteral("file://") +
-                            QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/"));
+        const QString uri =
+            QStringLiteral("file://") +
+            QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/"));
         {
             Program program;
             program.main.Start();

@@ -11,10 +11,10 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
-#include <iterator>
 #include <thread>
 
 #include <sys/stat.h>
@@ -112,8 +112,8 @@ protected:
     void Start(bool unprivileged = false) {
         std::vector<std::string> command{VelmoraExecutable().string()};
         if (unprivileged)
-            command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534",
-                                             "--clear-groups", "--"});
+            command.insert(command.begin(),
+                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
         std::map<std::string, std::string> environment{
             {"HOME", home.Path().string()},
             {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
@@ -379,11 +379,9 @@ INSTANTIATE_TEST_SUITE_P(
                              std::filesystem::create_directory(ini.string() + ".lock");
                          },
                          [](const auto& ini) { EXPECT_EQ(FileText(ini), kStoredPlaces); }},
-        SettingsFileCase{"Fifo", true,
-                         [](const auto& ini) { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); },
-                         [](const auto& ini) {
-                             EXPECT_EQ(TypeOf(ini), std::filesystem::file_type::fifo);
-                         }},
+        SettingsFileCase{
+            "Fifo", true, [](const auto& ini) { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); },
+            [](const auto& ini) { EXPECT_EQ(TypeOf(ini), std::filesystem::file_type::fifo); }},
         SettingsFileCase{"LinkToADeviceNode", false,
                          [](const auto& ini) {
                              // The device of /dev/null, in the test's own folder.
