@@ -261,7 +261,7 @@ private slots:
             captionWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
             box->accept();
         });
-        toolkit.ShowErrorBox(nullptr, caption, "Is a directory.");
+        toolkit.ShowErrorBox(nullptr, caption, "This is a folder, not a file.");
         QVERIFY(captionWidth > 0);
         // Room besides the caption for a title bar's icon and buttons.
         QVERIFY2(boxWidth >= captionWidth + 100,
