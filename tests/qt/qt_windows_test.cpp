@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -479,6 +480,41 @@ private slots:
         }
         std::filesystem::remove_all(lock);
         std::filesystem::remove_all(ini);
+    }
+
+    // The settings file is replaced once per window that closes, with all of its place: a
+    // program killed at any moment leaves the old place or the new one.
+    void aWindowsPlaceIsSavedInOneReplacementOfTheFile() {
+        const QString folder = configFolder->filePath(QStringLiteral("Velmora"));
+        QDir().mkpath(folder);
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder).constData(),
+                                      IN_MOVED_TO | IN_CREATE) >= 0);
+        const auto replacements = [&] {
+            int count = 0;
+            alignas(inotify_event) char buffer[4096];
+            for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+                for (ssize_t at = 0; at < got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    count += event->len > 0 && std::string(event->name) == "Velmora.ini";
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            return count;
+        };
+        Program program;
+        program.main.Start();
+        program.main.Form().MoveTo({1500, 900});
+        QTest::mouseClick(program.MainWidget(), Qt::LeftButton, {}, QPoint(416, 14));
+        QCOMPARE(replacements(), 1);
+        QTest::mouseClick(forms::WidgetOf(program.about->Form()), Qt::LeftButton, {},
+                          QPoint(416, 14));
+        QCOMPARE(replacements(), 1);
+        ::close(watch);
+        const QString ini = IniText();
+        QVERIFY2(ini.contains(QStringLiteral("x=1500\n")) && ini.contains(QStringLiteral("y=900\n")) &&
+                     ini.contains(QStringLiteral("x1=")) && ini.contains(QStringLiteral("y1=")),
+                 qPrintable(ini));
     }
 
     // Files dropped from outside, through the X drag-and-drop protocol.
