@@ -31,9 +31,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"--5", 0}, ParseCase{"0x10", 0}, ParseCase{"1.2.3", 1.2}));
 
 TEST(ParseLenientNumber, PointIsTheSeparatorWhateverTheLocale) {
-    // A locale with a decimal comma, where one is installed, must not change the reading.
+    // A locale with a decimal comma (scripts/setup provides this one) must not change the
+    // reading.
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     EXPECT_EQ(ParseLenientNumber("12.5"), 12.5);
     EXPECT_EQ(ParseLenientNumber("12,5"), 12);
     std::setlocale(LC_NUMERIC, previous.c_str());

@@ -11,8 +11,8 @@ namespace {
 
 class DialogTest : public testing::Test {
 protected:
-    std::string Show(const std::string& filter = "") {
-        return ShowOpenFileDialog(picker, settings, "/opt/velmora", owner, filter, fileTitle);
+    std::optional<OpenFileChoice> Show(const std::string& filter = "") {
+        return ShowOpenFileDialog(picker, settings, "/opt/velmora", owner, filter);
     }
 
     TempFolder folder;
@@ -26,20 +26,20 @@ protected:
         void OnMouseDown(int, forms::MouseButton) override {}
     } events;
     MemoryForm owner{main_form::Layout(), events, toolkit.liveForms};
-    std::string fileTitle = "untouched";
 };
 
 TEST_F(DialogTest, ReturnsTheTrimmedPathAndStoresItAsReturned) {
     picker.answers.push_back(OpenFileChoice{"  /images/a b.Bin  ", "a b.Bin"});
-    EXPECT_EQ(Show(), "/images/a b.Bin");
-    EXPECT_EQ(fileTitle, "a b.Bin");
+    const std::optional<OpenFileChoice> choice = Show();
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->path, "/images/a b.Bin");
+    EXPECT_EQ(choice->fileTitle, "a b.Bin");
     EXPECT_EQ(settings.GetSetting("Velmora", "Path", "openfile", ""), "  /images/a b.Bin  ");
 }
 
 TEST_F(DialogTest, CancelReturnsNothingAndTouchesNothing) {
     picker.answers.push_back(std::nullopt);
-    EXPECT_EQ(Show(), "");
-    EXPECT_EQ(fileTitle, "untouched");
+    EXPECT_FALSE(Show());
     EXPECT_EQ(settings.WriteCount(), 0u);
 }
 
@@ -51,14 +51,45 @@ TEST_F(DialogTest, ACallersFilterReplacesTheDefault) {
     EXPECT_EQ(picker.requests[1].filter, DefaultFileFilter());
 }
 
-TEST(FolderToOpenIn, AFilesPathOpensInItsFolder) {
+// The remembered path, relative to the test's folder, and where the dialog opens.
+struct StartFolderCase {
+    const char* what;
+    std::string remembered;  // empty: the folder itself
+    std::string opensIn;     // "fallback": the caller's fallback
+};
+
+void PrintTo(const StartFolderCase& c, std::ostream* out) { *out << c.what; }
+
+class FolderToOpenInCase : public testing::TestWithParam<StartFolderCase> {};
+
+TEST_P(FolderToOpenInCase, IsTheNearestFolderThatStillExists) {
     TempFolder folder;
-    const auto image = folder.Write("image.Bin", {1});
-    EXPECT_EQ(FolderToOpenIn(Utf8FromPath(image)), Utf8FromPath(folder.Path()));
-    EXPECT_EQ(FolderToOpenIn(Utf8FromPath(folder.Path())), Utf8FromPath(folder.Path()));
-    // A file that has gone since still opens where it was.
-    EXPECT_EQ(FolderToOpenIn(Utf8FromPath(folder.Path() / "gone.Bin")),
-              Utf8FromPath(folder.Path()));
+    folder.Write("image.Bin", {1});
+    std::filesystem::create_directory(folder.Path() / "sub");
+    const std::string base = Utf8FromPath(folder.Path());
+    const auto under = [&](const std::string& relative) {
+        return relative.empty() ? base : Utf8FromPath(folder.Path() / PathFromUtf8(relative));
+    };
+    const std::string expected =
+        GetParam().opensIn == "fallback" ? "/fallback" : under(GetParam().opensIn);
+    EXPECT_EQ(FolderToOpenIn(under(GetParam().remembered), "/fallback"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderToOpenInCase,
+    testing::Values(
+        StartFolderCase{"a_file_opens_in_its_folder", "image.Bin", ""},
+        StartFolderCase{"a_folder_opens_in_itself", "sub", "sub"},
+        StartFolderCase{"the_folder_itself", "", ""},
+        StartFolderCase{"a_file_gone_since_opens_where_it_was", "gone.Bin", ""},
+        StartFolderCase{"a_gone_folder_opens_in_the_nearest_above", "gone/deeper/image.Bin", ""},
+        StartFolderCase{"a_gone_folder_under_one_that_is_kept", "sub/gone/image.Bin", "sub"},
+        StartFolderCase{"a_file_where_a_folder_was_expected", "image.Bin/x.Bin", ""}),
+    [](const auto& p) { return std::string(p.param.what); });
+
+TEST(FolderToOpenIn, NothingRememberedStaysNothingAndNoFolderAtAllGivesTheFallback) {
+    EXPECT_EQ(FolderToOpenIn("", "/fallback"), "");
+    EXPECT_EQ(FolderToOpenIn("gone-velmora-test/image.Bin", "/fallback"), "/fallback");
 }
 
 }  // namespace
@@ -85,8 +116,10 @@ TEST(FileFilter, WindowsPatternsBecomeUnixOnes) {
 
 TEST_F(DialogTest, ADroppedFileIsRememberedAsAChoiceInTheDialogIs) {
     const std::string path = "/media/usb/ STARSAT4200.Bin";
-    EXPECT_EQ(TakeDroppedFile(settings, path, fileTitle), path) << "nothing trimmed";
-    EXPECT_EQ(fileTitle, " STARSAT4200.Bin");
+    const std::optional<OpenFileChoice> choice = TakeDroppedFile(settings, path);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->path, path) << "nothing trimmed";
+    EXPECT_EQ(choice->fileTitle, " STARSAT4200.Bin");
     EXPECT_EQ(settings.GetSetting("Velmora", "Path", "openfile", "<none>"), path);
     EXPECT_TRUE(picker.requests.empty()) << "no dialog for a drop";
 }

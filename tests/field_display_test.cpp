@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "inspection/field_display.h"
 #include "inspection/field_text.h"
 #include "inspection/firmware_report.h"
@@ -44,6 +46,7 @@ struct TextCase {
     const char* what;
     std::string utf8;
     std::string shown;
+    std::optional<std::string> shownAsName = std::nullopt;  // when a name shows otherwise
 };
 
 void PrintTo(const TextCase& c, std::ostream* out) { *out << c.what; }
@@ -52,6 +55,7 @@ class DisplayTextCases : public testing::TestWithParam<TextCase> {};
 
 TEST_P(DisplayTextCases, ShowsControlsAsThePlaceholderAndBrokenBytesAsReplacement) {
     EXPECT_EQ(DisplayText(GetParam().utf8), GetParam().shown);
+    EXPECT_EQ(DisplayNameText(GetParam().utf8), GetParam().shownAsName.value_or(GetParam().shown));
 }
 
 const std::string kReplacement = "\uFFFD";
@@ -61,15 +65,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TextCase{"text_in_any_script_unchanged", "firmware/\u043f\u03b1 \U0001F600.Bin",
                  "firmware/\u043f\u03b1 \U0001F600.Bin"},
-        TextCase{"terminal_title_sequence", "\x1B]0;title\x07.bin", kMark + "]0;title" + kMark + ".bin"},
-        TextCase{"line_break_and_nul", std::string("one\nfake\0.bin", 13), "one" + kMark + "fake" + kMark + ".bin"},
-        TextCase{"del_and_c1_controls", "\x7F\u0080\u009B[31m\u009F", kMark + kMark + kMark + "[31m" + kMark},
+        TextCase{"terminal_title_sequence", "\x1B]0;title\x07.bin",
+                 kMark + "]0;title" + kMark + ".bin"},
+        TextCase{"line_break_and_nul", std::string("one\nfake\0.bin", 13),
+                 "one" + kMark + "fake" + kMark + ".bin"},
+        TextCase{"del_and_c1_controls", "\x7F\u0080\u009B[31m\u009F",
+                 kMark + kMark + kMark + "[31m" + kMark},
         TextCase{"first_characters_past_the_controls_kept", "\u00A0~", "\u00A0~"},
-        TextCase{"bytes_that_are_not_utf8", "\xE9\xFF\xC3", kReplacement + kReplacement + kReplacement},
+        TextCase{"bytes_that_are_not_utf8", "\xE9\xFF\xC3",
+                 kReplacement + kReplacement + kReplacement},
         TextCase{"a_lone_c1_byte_is_no_control_but_no_utf8_either", "\x9B", kReplacement},
         TextCase{"overlong_and_surrogate_forms", "\xC0\xAF\xED\xA0\x80",
                  kReplacement + kReplacement + kReplacement + kReplacement + kReplacement},
-        TextCase{"cut_short_at_the_end", "ab\xE2\x96", "ab" + kReplacement + kReplacement}),
+        TextCase{"cut_short_at_the_end", "ab\xE2\x96", "ab" + kReplacement + kReplacement},
+        TextCase{"right_to_left_override_in_a_name", "rtl\u202Enib.exe", "rtl\u202Enib.exe",
+                 "rtl" + kMark + "nib.exe"},
+        TextCase{
+            "every_bidirectional_control",
+            "\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069",
+            "\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069",
+            kMark + kMark + kMark + kMark + kMark + kMark + kMark + kMark + kMark + kMark + kMark},
+        TextCase{"neighbours_of_the_bidirectional_controls_kept",
+                 "\u200D\u2010\u2029\u202F\u2065\u206A", "\u200D\u2010\u2029\u202F\u2065\u206A"}),
     [](const auto& p) { return std::string(p.param.what); });
 
 // Characters, not bytes: what a monospaced line is as wide as.

@@ -195,16 +195,82 @@ TEST_F(MainWindowTest, UnloadWhileTheImageIsReadLeavesTheGoneWindowAlone) {
     EXPECT_EQ(settings.GetSetting("Velmora", "formXY", "x", ""), "7680");
 }
 
-TEST_F(MainWindowTest, AnOpenDuringTheReadWinsOverTheOneItInterrupted) {
-    Pick("outer.Bin", kShortImageLength);
-    Pick("inner.Bin", kWholeImageLength);
-    toolkit.duringPendingEvents = [&] { ClickOpen(); };
-    ClickOpen();
+// An Open or a drop made while an earlier one's read lets events through: the later one wins.
+enum class Way { Open, Drop };
+
+struct Interrupted {
+    const char* what;
+    Way outer;  // the one whose read is interrupted, of a short image
+    Way inner;  // the one made during that read, of a whole image
+};
+
+void PrintTo(const Interrupted& c, std::ostream* out) { *out << c.what; }
+
+class MainWindowInterrupted : public MainWindowTest,
+                              public testing::WithParamInterface<Interrupted> {};
+
+TEST_P(MainWindowInterrupted, TheOneDuringTheReadWinsOverTheOneItInterrupted) {
+    const auto outer = Utf8FromPath(folder.Write("outer.Bin", SampleImage(kShortImageLength)));
+    const auto inner = Utf8FromPath(folder.Write("inner.Bin", SampleImage(kWholeImageLength)));
+    const auto choose = [&](Way way, const std::string& path, const std::string& name) {
+        if (way == Way::Open) {
+            picker.answers.push_back(OpenFileChoice{path, name});
+            ClickOpen();
+        } else {
+            Main().DropFiles({path});
+        }
+    };
+    toolkit.duringPendingEvents = [&] {
+        toolkit.duringPendingEvents = nullptr;
+        choose(GetParam().inner, inner, "inner.Bin");
+    };
+    choose(GetParam().outer, outer, "outer.Bin");
 
     EXPECT_EQ(Label1(), "inner.Bin");
     EXPECT_EQ(Info(), SampleReport());
-    EXPECT_TRUE(toolkit.errorBoxes.empty()) << "the outer Open reported over the newer one";
+    EXPECT_TRUE(toolkit.errorBoxes.empty()) << "the interrupted one reported over the newer one";
+    EXPECT_EQ(StoredLocation(), inner);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainWindowInterrupted,
+                         testing::Values(Interrupted{"open_during_an_open", Way::Open, Way::Open},
+                                         Interrupted{"drop_during_an_open", Way::Open, Way::Drop},
+                                         Interrupted{"open_during_a_drop", Way::Drop, Way::Open}),
+                         [](const auto& p) { return std::string(p.param.what); });
+
+// The file's name in Label1 as it is: nothing in it can break the line, send a command or
+// reorder what is shown, whether it was picked in the dialog or dropped.
+struct ShownName {
+    const char* what;
+    std::string name;
+    std::string shown;
+};
+
+void PrintTo(const ShownName& c, std::ostream* out) { *out << c.what; }
+
+class MainWindowName : public MainWindowTest, public testing::WithParamInterface<ShownName> {};
+
+TEST_P(MainWindowName, ShowsInLabel1AsItIsWhetherPickedOrDropped) {
+    const ShownName& c = GetParam();
+    const std::string path = Utf8FromPath(folder.Path()) + "/" + c.name;
+    picker.answers.push_back(OpenFileChoice{path, c.name});
+    ClickOpen();
+    EXPECT_EQ(Label1(), c.shown);
+    Main().DropFiles({path});
+    EXPECT_EQ(Label1(), c.shown);
+    EXPECT_EQ(StoredLocation(), path) << "the stored path keeps the exact name";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowName,
+    testing::Values(ShownName{"line_break", "new\nline.Bin", "new\u2591line.Bin"},
+                    ShownName{"escape", "\x1B[31mred.Bin", "\u2591[31mred.Bin"},
+                    ShownName{"right_to_left_override", "rtl\u202Enib.exe", "rtl\u2591nib.exe"},
+                    ShownName{"beyond_ascii_kept", "\u03A9mega 4200 \u00DF.Bin",
+                              "\u03A9mega 4200 \u00DF.Bin"},
+                    // A Linux name is bytes: one that is no UTF-8 shows U+FFFD for the byte.
+                    ShownName{"bytes_that_are_no_utf8", "caf\xE9.Bin", "caf\uFFFD.Bin"}),
+    [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(MainWindowTest, OtherAreasRunNoCommand) {
     const forms::FormLayout layout = main_form::Layout();
@@ -248,29 +314,6 @@ TEST_F(MainWindowTest, ADroppedShortImageShowsItsNameOneErrorBoxAndWhatWasFilled
     EXPECT_EQ(toolkit.errorBoxes[0].caption, "Velmora");
     EXPECT_EQ(Info(), SampleReport(kShortImageFields));
     EXPECT_EQ(StoredLocation(), path);
-}
-
-TEST_F(MainWindowTest, ADropDuringTheReadWinsOverTheOpenItInterrupted) {
-    Pick("outer.Bin", kShortImageLength);
-    const auto inner = Utf8FromPath(folder.Write("inner.Bin", SampleImage(kWholeImageLength)));
-    toolkit.duringPendingEvents = [&] { Main().DropFiles({inner}); };
-    ClickOpen();
-
-    EXPECT_EQ(Label1(), "inner.Bin");
-    EXPECT_EQ(Info(), SampleReport());
-    EXPECT_TRUE(toolkit.errorBoxes.empty()) << "the outer Open reported over the newer drop";
-    EXPECT_EQ(StoredLocation(), inner);
-}
-
-TEST_F(MainWindowTest, AnOpenDuringTheReadOfADropWinsOverIt) {
-    const auto outer = Utf8FromPath(folder.Write("outer.Bin", SampleImage(kShortImageLength)));
-    Pick("inner.Bin", kWholeImageLength);
-    toolkit.duringPendingEvents = [&] { ClickOpen(); };
-    Main().DropFiles({outer});
-
-    EXPECT_EQ(Label1(), "inner.Bin");
-    EXPECT_EQ(Info(), SampleReport());
-    EXPECT_TRUE(toolkit.errorBoxes.empty()) << "the dropped file reported over the newer Open";
 }
 
 TEST_F(MainWindowTest, TheAboutWindowTakesNoDrops) {

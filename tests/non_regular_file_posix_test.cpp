@@ -59,7 +59,7 @@ const SpecialCase kCases[] = {
          std::filesystem::create_directory(path);
          return path;
      },
-     std::strerror(EISDIR)},
+     kFolderText},
     {"dev_zero", [](Scene&) { return Existing("/dev/zero"); }, kNonRegularFileText},
     {"dev_null", [](Scene&) { return Existing("/dev/null"); }, kNonRegularFileText},
     {"dev_urandom", [](Scene&) { return Existing("/dev/urandom"); }, kNonRegularFileText},
@@ -97,7 +97,7 @@ const SpecialCase kCases[] = {
      },
      std::strerror(ENXIO)},
     // Kernel files whose stated size is not what a read gives: procfs says 0 bytes...
-    {"proc_file", [](Scene&) { return Existing("/proc/self/maps"); }, std::strerror(ENODATA)},
+    {"proc_file", [](Scene&) { return Existing("/proc/self/maps"); }, kEmptyFileText},
     // ...and sysfs a page, of which the read ends early, as if the file had shrunk.
     {"sysfs_file", [](Scene&) { return Existing("/sys/kernel/mm/transparent_hugepage/enabled"); },
      std::strerror(ENODATA)},

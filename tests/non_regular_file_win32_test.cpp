@@ -70,8 +70,7 @@ const SpecialCase kCases[] = {
          return name;
      },
      SystemMessage(ERROR_PIPE_BUSY)},
-    {"folder", [](Scene& scene) { return scene.folder.Path(); },
-     SystemMessage(ERROR_ACCESS_DENIED)},
+    {"folder", [](Scene& scene) { return scene.folder.Path(); }, kFolderText},
 };
 
 class SpecialFile : public testing::TestWithParam<SpecialCase> {};

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "inspection/inspect_firmware_image.h"
+#include "inspection/non_regular_file.h"
+#include "inspection/read_firmware_image.h"
 #include "inspection/read_image_fields.h"
 #include "recording_host.h"
 #include "sample_image.h"
@@ -29,6 +31,8 @@ struct FileCase {
     std::size_t reached;
     bool hasLength;       // the file was opened as an image, so its length is known
     const char* failure;  // the exact text where it does not depend on the platform
+    int pendingEventPasses;   // of the whole-file inspection: once, after a whole read
+    bool sampleTexts = true;  // the rows reached hold the sample image's texts
 };
 
 void PrintTo(const FileCase& c, std::ostream* out) { *out << c.what; }
@@ -38,26 +42,27 @@ std::filesystem::path Sample(TempFolder& folder, std::size_t length) {
 }
 
 const FileCase kCases[] = {
-    {"full", [](TempFolder& f) { return Sample(f, kWholeImageLength); }, 5, true, ""},
+    {"full", [](TempFolder& f) { return Sample(f, kWholeImageLength); }, 5, true, "", 1},
+    // Fails on row five, at its last offset.
     {"one_byte_short", [](TempFolder& f) { return Sample(f, 982970); }, 4, true,
-     "Offset 982970 is outside the image, which holds 982970 bytes."},
+     "Offset 982970 is outside the image, which holds 982970 bytes.", 1},
     {"small", [](TempFolder& f) { return Sample(f, kShortImageLength); }, kShortImageFields, true,
-     "Offset 589728 is outside the image, which holds 100000 bytes."},
+     "Offset 589728 is outside the image, which holds 100000 bytes.", 1},
     {"inside_the_first_window", [](TempFolder& f) { return Sample(f, 40); }, 0, true,
-     "Offset 40 is outside the image, which holds 40 bytes."},
+     "Offset 40 is outside the image, which holds 40 bytes.", 1},
     {"one_byte", [](TempFolder& f) { return Sample(f, 1); }, 0, true,
-     "Offset 32 is outside the image, which holds 1 bytes."},
-    {"large", [](TempFolder& f) { return Sample(f, 2000000); }, 5, true, ""},
+     "Offset 32 is outside the image, which holds 1 byte.", 1},
+    {"large", [](TempFolder& f) { return Sample(f, 2000000); }, 5, true, "", 1},
     {"awkward_bytes", [](TempFolder& f) { return f.Write("image.Bin", AwkwardBytesImage()); }, 5,
-     true, ""},
-    {"empty", [](TempFolder& f) { return f.Write("image.Bin", {}); }, 0, false, nullptr},
-    {"missing", [](TempFolder& f) { return f.Path() / "image.Bin"; }, 0, false, nullptr},
+     true, "", 1, false},
+    {"empty", [](TempFolder& f) { return f.Write("image.Bin", {}); }, 0, false, kEmptyFileText, 0},
+    {"missing", [](TempFolder& f) { return f.Path() / "image.Bin"; }, 0, false, nullptr, 0},
     {"directory",
      [](TempFolder& f) {
          std::filesystem::create_directory(f.Path() / "image.Bin");
          return f.Path() / "image.Bin";
      },
-     0, false, nullptr},
+     0, false, kFolderText, 0},
     // Past the signed 32-bit length an image may have; sparse, so it costs no disk.
     {"too_large",
      [](TempFolder& f) {
@@ -65,12 +70,13 @@ const FileCase kCases[] = {
          std::filesystem::resize_file(path, std::uintmax_t{1} << 31);
          return path;
      },
-     0, false, nullptr},
+     0, false, kTooLargeFileText, 0},
 };
 
 class ReadImageFieldsCase : public testing::TestWithParam<FileCase> {};
 
-// The read of the windows alone gives what the window's whole-file inspection gives.
+// The window's whole-file inspection fills the rows that fit and reports the first that does
+// not; the read of the windows alone gives the same.
 TEST_P(ReadImageFieldsCase, MatchesTheWholeFileInspection) {
     const FileCase& c = GetParam();
     TempFolder folder;
@@ -80,6 +86,10 @@ TEST_P(ReadImageFieldsCase, MatchesTheWholeFileInspection) {
 
     const ImageFields fields = ReadImageFields(Utf8FromPath(path));
 
+    for (std::size_t row = 0; row < c.reached && c.sampleTexts; ++row)
+        EXPECT_EQ(whole.*FirmwareFieldTable[row].text, SampleFieldText(FirmwareFieldTable[row]))
+            << "row " << row;
+    EXPECT_EQ(host.pendingEventPasses, c.pendingEventPasses);
     EXPECT_EQ(fields.info, whole);
     EXPECT_EQ(fields.reached, c.reached);
     for (std::size_t row = 0; row < FirmwareFieldTable.size(); ++row)
@@ -99,6 +109,17 @@ TEST_P(ReadImageFieldsCase, MatchesTheWholeFileInspection) {
         EXPECT_EQ(static_cast<std::uintmax_t>(fields.length), std::filesystem::file_size(path));
     } else {
         EXPECT_EQ(fields.length, 0);
+    }
+    // The whole-file read alone: its length, or the failure the inspection showed.
+    FirmwareImage image;
+    RecordingHost readHost;
+    const FirmwareImageRead read = ReadFirmwareImage(Utf8FromPath(path), image, readHost);
+    EXPECT_EQ(read.Succeeded(), c.hasLength);
+    EXPECT_EQ(read.length, fields.length);
+    EXPECT_EQ(image.Length(), fields.length);
+    if (!c.hasLength) {
+        ASSERT_TRUE(read.failure);
+        EXPECT_EQ(*read.failure, fields.failure);
     }
     if (std::string(c.what) == "missing") {
         EXPECT_FALSE(std::filesystem::exists(path)) << "the read created the file";

@@ -77,6 +77,15 @@ TEST_P(SettingsStoreContract, PathsKeepEveryCharacter) {
     EXPECT_EQ(store_->GetSetting(application_, "Path", "openfile", "default"), "");
 }
 
+TEST_P(SettingsStoreContract, SeveralKeysAreSavedTogetherAndOthersStay) {
+    store_->SaveSetting(application_, "formXY", "x1", "7");
+    store_->SaveSettings(application_, "formXY", {{"x", "1500"}, {"y", "-900"}});
+    store_->SaveSettings(application_, "formXY", {{"y", "30"}, {"x", "40"}});
+    EXPECT_EQ(store_->GetSetting(application_, "formXY", "x", ""), "40");
+    EXPECT_EQ(store_->GetSetting(application_, "formXY", "y", ""), "30");
+    EXPECT_EQ(store_->GetSetting(application_, "formXY", "x1", ""), "7");
+}
+
 std::vector<StoreKind> Stores() {
     std::vector<StoreKind> stores{
         {"memory", [] { return std::make_unique<MemorySettingsStore>(); }}};

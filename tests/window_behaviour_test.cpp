@@ -255,3 +255,48 @@ TEST_F(WindowsTest, ASystemCloseOfTheMainWindowEndsWithoutTheAboutWindow) {
 }
 
 }  // namespace
+
+// A program killed while it closes: the store takes the writes made before the kill and none
+// after. Each window's place is either the old one or the new one, never half of each.
+struct KilledCloseCase {
+    const char* what;
+    std::size_t writesBeforeTheKill;
+    const char* mainLeft;
+    const char* mainTop;
+    const char* aboutLeft;
+    const char* aboutTop;
+};
+
+void PrintTo(const KilledCloseCase& c, std::ostream* out) { *out << c.what; }
+
+class KilledClose : public WindowsTest, public testing::WithParamInterface<KilledCloseCase> {};
+
+TEST_P(KilledClose, LeavesEachPlaceWholeOldOrWholeNew) {
+    settings.SaveSettings("Velmora", "formXY",
+                          {{"x", "1500"}, {"y", "900"}, {"x1", "3000"}, {"y1", "450"}});
+    Start();
+    Main().MoveTo({2000, 2500});
+    settings.LoseWritesAfter(GetParam().writesBeforeTheKill);
+    Main().ClickAt({6060 + 100, 60 + 100});
+    About().MoveTo({4000, 4500});
+    About().ClickAt({6060 + 100, 60 + 100});
+    EXPECT_EQ(Stored("x"), GetParam().mainLeft);
+    EXPECT_EQ(Stored("y"), GetParam().mainTop);
+    EXPECT_EQ(Stored("x1"), GetParam().aboutLeft);
+    EXPECT_EQ(Stored("y1"), GetParam().aboutTop);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KilledClose,
+    testing::Values(KilledCloseCase{"before_any_write", 0, "1500", "900", "3000", "450"},
+                    KilledCloseCase{"after_one_write", 1, "2000", "2500", "3000", "450"},
+                    KilledCloseCase{"not_killed", 2, "2000", "2500", "4000", "4500"}),
+    [](const auto& p) { return std::string(p.param.what); });
+
+TEST_F(WindowsTest, EachWindowsCloseIsOneWrite) {
+    Start();
+    Main().ClickAt({6060 + 100, 60 + 100});
+    EXPECT_EQ(settings.WriteCount(), 1u);
+    About().ClickAt({6060 + 100, 60 + 100});
+    EXPECT_EQ(settings.WriteCount(), 2u);
+}

@@ -64,7 +64,7 @@ void AppendJsonFieldText(std::string& out, const std::string& text) {
 
 void AppendTextReport(std::string& out, std::string_view path, const ImageFields& fields) {
     const auto& captions = Captions();
-    AppendDisplayText(out, path);
+    AppendDisplayNameText(out, path);
     out += '\n';
     for (std::size_t row = 0; row < fields.reached; ++row) {
         out += captions[row];

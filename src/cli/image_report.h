@@ -7,8 +7,9 @@
 
 // The block a person reads for one file, appended to `out`: the path on its own line, then
 // one aligned line per field that was reached ("Bootloader : ..."), each ending in a line
-// break. The path and the texts are shown as the window shows text (DisplayText,
-// DisplayFieldText), so no name or field can break a line or send a terminal a command.
+// break. The path and the texts are shown as the window shows them (DisplayNameText,
+// DisplayFieldText), so no name or field can break a line, send a terminal a command or
+// reorder what is shown.
 void AppendTextReport(std::string& out, std::string_view path, const ImageFields& fields);
 
 // One JSON object on one line, with a line break, appended to `out`: the keys path, path_bytes

@@ -4,10 +4,9 @@
 #include <cstdint>
 
 #include "common/utf8.h"
+#include "inspection/field_display.h"
 
 namespace {
-
-bool IsControl(char32_t value) { return value <= 0x1F || (value >= 0x7F && value <= 0x9F); }
 
 // The bytes written as they stand without a look at what follows: printable ASCII but the
 // two that must be escaped.
@@ -50,7 +49,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
         const Utf8Character character = Utf8CharacterAt(text, at);
         if (!character.valid) {
             out += "\uFFFD";
-        } else if (IsControl(character.value)) {
+        } else if (IsControlCharacter(character.value)) {
             AppendEscaped(out, character.value);
         } else if (character.value == '"' || character.value == '\\') {
             out += '\\';

@@ -25,7 +25,7 @@ constexpr std::string_view kHelp =
 
 // Names and descriptions reach a terminal only as text that cannot command it.
 std::string FailureLine(std::string_view path, std::string_view description) {
-    return "velmora-info: " + DisplayText(path) + ": " + DisplayText(description) + '\n';
+    return "velmora-info: " + DisplayNameText(path) + ": " + DisplayText(description) + '\n';
 }
 
 // Reports each file the walk meets as soon as it is read.
@@ -89,7 +89,7 @@ int RunInfo(const std::vector<std::string>& arguments, Output& output) {
     int status = kAllFilesRead;
     switch (parsed.action) {
         case Arguments::Action::UsageError:
-            output.Failure("velmora-info: " + DisplayText(parsed.problem) + '\n');
+            output.Failure("velmora-info: " + DisplayNameText(parsed.problem) + '\n');
             output.Failure(std::string(kUsage) + '\n');
             return kUsageError;
         case Arguments::Action::Help:

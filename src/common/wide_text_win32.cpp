@@ -21,7 +21,7 @@ std::string WideToUtf8(std::wstring_view text) {
     return narrow;
 }
 
-std::string SystemMessage(unsigned long errorCode) {
+std::string SystemMessage(unsigned long errorCode, std::string_view whatFailed) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -31,6 +31,8 @@ std::string SystemMessage(unsigned long errorCode) {
     while (!message.empty() &&
            (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
-    if (message.empty()) return "Error " + std::to_string(errorCode) + ".";
+    if (message.empty() && whatFailed.empty()) return "Error " + std::to_string(errorCode) + ".";
+    if (message.empty())
+        return std::string(whatFailed) + " failed with error " + std::to_string(errorCode) + ".";
     return WideToUtf8(message);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/trim_blanks.h"
 #include "forms/label_lines.h"
 
 namespace forms {
@@ -11,12 +12,6 @@ namespace {
 
 // A point is 20 twips: the labels put one line below the other at the font's em.
 int LinePitch(const Font& font) { return static_cast<int>(std::lround(font.points * 20)); }
-
-std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 bool Contains(const TwipsRect& rect, TwipsPoint at) {
     return at.x >= rect.left && at.x < rect.left + rect.width && at.y >= rect.top &&

@@ -7,8 +7,9 @@ class QMimeData;
 
 namespace forms {
 
-// The local files a drag carries, as full paths (UTF-8) in the drag's order; nothing when it
-// carries none (text, or addresses of remote files).
+// The local files a drag carries, as full paths in the drag's order: each the bytes that name
+// the file, UTF-8 whenever the name is; nothing when it carries none (text, or addresses of
+// remote files).
 std::vector<std::string> LocalFiles(const QMimeData* data);
 
 }  // namespace forms

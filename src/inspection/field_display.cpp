@@ -6,16 +6,13 @@
 
 namespace {
 
+// A control byte before decoding: the ASCII ones, the same in every code page.
 bool IsControlByte(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte <= 0x1F || byte == 0x7F;
+    return byte < 0x80 && IsControlCharacter(byte);
 }
 
-bool IsControl(char32_t value) { return value <= 0x1F || (value >= 0x7F && value <= 0x9F); }
-
-}  // namespace
-
-void AppendDisplayText(std::string& out, std::string_view utf8) {
+void AppendShown(std::string& out, std::string_view utf8, bool isName) {
     for (std::size_t at = 0; at < utf8.size();) {
         // Printable ASCII, nearly all a name or a field holds, goes in runs.
         const std::size_t plain = PrintableAsciiRun(utf8.substr(at));
@@ -25,7 +22,8 @@ void AppendDisplayText(std::string& out, std::string_view utf8) {
         const Utf8Character character = Utf8CharacterAt(utf8, at);
         if (!character.valid) {
             out += "\uFFFD";
-        } else if (IsControl(character.value)) {
+        } else if (IsControlCharacter(character.value) ||
+                   (isName && IsBidirectionalControl(character.value))) {
             out += kControlBytePlaceholder;
         } else {
             out.append(utf8, at, character.length);
@@ -34,10 +32,25 @@ void AppendDisplayText(std::string& out, std::string_view utf8) {
     }
 }
 
+}  // namespace
+
+void AppendDisplayText(std::string& out, std::string_view utf8) { AppendShown(out, utf8, false); }
+
 std::string DisplayText(std::string_view utf8) {
     std::string text;
     text.reserve(utf8.size());
     AppendDisplayText(text, utf8);
+    return text;
+}
+
+void AppendDisplayNameText(std::string& out, std::string_view utf8) {
+    AppendShown(out, utf8, true);
+}
+
+std::string DisplayNameText(std::string_view utf8) {
+    std::string text;
+    text.reserve(utf8.size());
+    AppendDisplayNameText(text, utf8);
     return text;
 }
 

@@ -4,7 +4,7 @@
 
 std::string OutOfRangeText(std::int64_t offset, std::int32_t imageLength) {
     return "Offset " + std::to_string(offset) + " is outside the image, which holds " +
-           std::to_string(imageLength) + " bytes.";
+           std::to_string(imageLength) + (imageLength == 1 ? " byte." : " bytes.");
 }
 
 FieldOutOfRange::FieldOutOfRange(std::int64_t offset, std::int32_t imageLength)

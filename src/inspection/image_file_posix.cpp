@@ -17,10 +17,10 @@ int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 std::string Classify(int fd, std::int32_t& length) {
     struct stat status {};
     if (fstat(fd, &status) != 0) return std::strerror(errno);
-    if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+    if (S_ISDIR(status.st_mode)) return kFolderText;
     if (!S_ISREG(status.st_mode)) return kNonRegularFileText;
-    if (status.st_size == 0) return std::strerror(ENODATA);
-    if (status.st_size > std::numeric_limits<std::int32_t>::max()) return std::strerror(EFBIG);
+    if (status.st_size == 0) return kEmptyFileText;
+    if (status.st_size > std::numeric_limits<std::int32_t>::max()) return kTooLargeFileText;
     length = static_cast<std::int32_t>(status.st_size);
     return {};
 }

@@ -17,10 +17,10 @@ std::string Classify(HANDLE file, std::int32_t& length) {
     // Devices, pipes and consoles would block or never end.
     if (GetFileType(file) != FILE_TYPE_DISK) return kNonRegularFileText;
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size)) return SystemMessage(GetLastError());
-    if (size.QuadPart == 0) return SystemMessage(ERROR_HANDLE_EOF);
-    if (size.QuadPart > std::numeric_limits<std::int32_t>::max())
-        return SystemMessage(ERROR_FILE_TOO_LARGE);
+    if (!GetFileSizeEx(file, &size))
+        return SystemMessage(GetLastError(), "Reading the file's size");
+    if (size.QuadPart == 0) return kEmptyFileText;
+    if (size.QuadPart > std::numeric_limits<std::int32_t>::max()) return kTooLargeFileText;
     length = static_cast<std::int32_t>(size.QuadPart);
     return {};
 }
@@ -34,7 +34,12 @@ ImageFile::ImageFile(const std::string& path) {
     const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        failure_ = SystemMessage(GetLastError());
+        const DWORD error = GetLastError();
+        // A folder cannot be opened as a file at all: the system says only "Access denied.".
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        const bool folder = error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+                            (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        failure_ = folder ? kFolderText : SystemMessage(error, "Opening the file");
         return;
     }
     handle_ = reinterpret_cast<Handle>(file);
@@ -60,15 +65,17 @@ bool ImageFile::ReadAt(std::int32_t offset, std::uint8_t* into, std::int32_t cou
     at.Offset = static_cast<DWORD>(offset);
     DWORD read = 0;
     if (!ReadFile(Win32Handle(handle_), into, static_cast<DWORD>(count), &read, &at)) {
-        failure = SystemMessage(GetLastError());
+        failure = SystemMessage(GetLastError(), "Reading the file");
         return false;
     }
     // The file shrank since its length was taken.
     if (read != static_cast<DWORD>(count)) {
-        failure = SystemMessage(ERROR_HANDLE_EOF);
+        failure = SystemMessage(ERROR_HANDLE_EOF, "Reading the file");
         return false;
     }
     return true;
 }
 
-std::string NotEnoughMemoryText() { return SystemMessage(ERROR_NOT_ENOUGH_MEMORY); }
+std::string NotEnoughMemoryText() {
+    return SystemMessage(ERROR_NOT_ENOUGH_MEMORY, "Making room for the file");
+}

@@ -9,9 +9,9 @@
 FirmwareInfo InspectFirmwareImage(const std::string& path, InspectionHost& host) {
     FirmwareInfo info;
     FirmwareImage image;
-    std::string failure;
-    if (ReadFirmwareImage(path, image, host, failure) == 0) {
-        host.ShowError(failure);
+    const FirmwareImageRead read = ReadFirmwareImage(path, image, host);
+    if (!read.Succeeded()) {
+        host.ShowError(*read.failure);
         return info;
     }
     // A short image is found by the first window that runs past its end, not by comparing

@@ -4,23 +4,22 @@
 
 namespace {
 
-std::int32_t Fail(FirmwareImage& image, std::string& failure, std::string description) {
+FirmwareImageRead Fail(FirmwareImage& image, std::string description) {
     image.Release();
-    failure = std::move(description);
-    return 0;
+    return FirmwareImageRead::Failed(std::move(description));
 }
 
 }  // namespace
 
-std::int32_t ReadFirmwareImage(const std::string& path, FirmwareImage& image, InspectionHost& host,
-                               std::string& failure) {
+FirmwareImageRead ReadFirmwareImage(const std::string& path, FirmwareImage& image,
+                                    InspectionHost& host) {
     const ImageFile file(path);
-    if (!file.IsOpen()) return Fail(image, failure, file.Failure());
-    if (!image.Allocate(file.Length())) return Fail(image, failure, NotEnoughMemoryText());
+    if (!file.IsOpen()) return Fail(image, file.Failure());
+    if (!image.Allocate(file.Length())) return Fail(image, NotEnoughMemoryText());
     std::string readFailure;
     if (!file.ReadAt(0, image.Data(), image.Length(), readFailure))
-        return Fail(image, failure, std::move(readFailure));
+        return Fail(image, std::move(readFailure));
     // The file stays open through the pending events and is closed on the way out.
     host.ProcessPendingEvents();
-    return image.Length();
+    return FirmwareImageRead::Read(image.Length());
 }

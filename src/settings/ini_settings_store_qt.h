@@ -2,6 +2,7 @@
 
 #include <QSettings>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,17 +13,32 @@
 // ~/.config/<application>/<application>.ini), one group per section. Every read first takes
 // in what other programs may have written since, and every save is written through at once;
 // a file that cannot be written leaves the program running on what it had.
+//
+// Only a regular file, or a link that resolves to one, is read or written: a folder, a FIFO
+// or a device in its place reads as no settings and is never replaced, and a link stays a
+// link. A lock that another run left behind and that cannot be removed, or that is no file,
+// ends a save at once; one held by a running program is waited for no longer than
+// `lockWait`, and then the save is dropped.
 class IniSettingsStore final : public SettingsStore {
 public:
+    static constexpr std::chrono::milliseconds kLockWait{1000};
+
+    explicit IniSettingsStore(std::chrono::milliseconds lockWait = kLockWait)
+        : lockWait_(lockWait) {}
+
     std::string GetSetting(const std::string& application, const std::string& section,
                            const std::string& key, const std::string& defaultValue) const override;
-    void SaveSetting(const std::string& application, const std::string& section,
-                     const std::string& key, const std::string& value) override;
+    using SettingsStore::SaveSetting;
+    void SaveSettings(const std::string& application, const std::string& section,
+                      const SettingValues& values) override;
 
 private:
     // One open file per application: opening and parsing it anew for every key would cost
-    // more than the rest of a window's start.
-    QSettings& File(const std::string& application) const;
+    // more than the rest of a window's start. Nothing while the file is not one to read.
+    QSettings* File(const std::string& application) const;
 
+    std::chrono::milliseconds lockWait_;
     mutable std::map<std::string, std::unique_ptr<QSettings>> files_;
+    // A save that failed stays pending in Qt and is tried again by the next read.
+    mutable bool savePending_ = false;
 };

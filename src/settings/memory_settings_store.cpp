@@ -7,8 +7,10 @@ std::string MemorySettingsStore::GetSetting(const std::string& application,
     return found == values_.end() ? defaultValue : found->second;
 }
 
-void MemorySettingsStore::SaveSetting(const std::string& application, const std::string& section,
-                                      const std::string& key, const std::string& value) {
-    values_[{application, section, key}] = value;
+void MemorySettingsStore::SaveSettings(const std::string& application, const std::string& section,
+                                       const SettingValues& values) {
+    if (writesLeft_ == 0) return;
+    --writesLeft_;
+    for (const auto& [key, value] : values) values_[{application, section, key}] = value;
     ++writes_;
 }

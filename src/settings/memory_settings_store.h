@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -12,12 +14,18 @@ class MemorySettingsStore final : public SettingsStore {
 public:
     std::string GetSetting(const std::string& application, const std::string& section,
                            const std::string& key, const std::string& defaultValue) const override;
-    void SaveSetting(const std::string& application, const std::string& section,
-                     const std::string& key, const std::string& value) override;
+    using SettingsStore::SaveSetting;
+    void SaveSettings(const std::string& application, const std::string& section,
+                      const SettingValues& values) override;
 
+    // How many writes have reached the store.
     std::size_t WriteCount() const { return writes_; }
+
+    // Stands for a program killed after `writes` more writes: every later one is lost.
+    void LoseWritesAfter(std::size_t writes) { writesLeft_ = writes; }
 
 private:
     std::map<std::tuple<std::string, std::string, std::string>, std::string> values_;
     std::size_t writes_ = 0;
+    std::size_t writesLeft_ = std::numeric_limits<std::size_t>::max();
 };

@@ -56,15 +56,19 @@ std::string RegistrySettingsStore::GetSetting(const std::string& application,
     return WideToUtf8(value);
 }
 
-void RegistrySettingsStore::SaveSetting(const std::string& application, const std::string& section,
-                                        const std::string& key, const std::string& value) {
+// The registry changes one value at a time; opening the key once and writing the values back
+// to back leaves the smallest gap in which a killed program could leave some of them old.
+void RegistrySettingsStore::SaveSettings(const std::string& application, const std::string& section,
+                                         const SettingValues& values) {
     RegistryKey sectionKey;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, SectionPath(application, section).c_str(), 0, nullptr,
                         REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, sectionKey.Receive(),
                         nullptr) != ERROR_SUCCESS)
         return;
-    const std::wstring text = Utf8ToWide(value);
-    RegSetValueExW(sectionKey.Get(), Utf8ToWide(key).c_str(), 0, REG_SZ,
-                   reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    std::vector<std::pair<std::wstring, std::wstring>> wide;
+    for (const auto& [key, value] : values) wide.emplace_back(Utf8ToWide(key), Utf8ToWide(value));
+    for (const auto& [name, text] : wide)
+        RegSetValueExW(sectionKey.Get(), name.c_str(), 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }

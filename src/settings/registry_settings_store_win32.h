@@ -9,6 +9,7 @@ class RegistrySettingsStore final : public SettingsStore {
 public:
     std::string GetSetting(const std::string& application, const std::string& section,
                            const std::string& key, const std::string& defaultValue) const override;
-    void SaveSetting(const std::string& application, const std::string& section,
-                     const std::string& key, const std::string& value) override;
+    using SettingsStore::SaveSetting;
+    void SaveSettings(const std::string& application, const std::string& section,
+                      const SettingValues& values) override;
 };

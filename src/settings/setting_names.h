@@ -1,10 +1,11 @@
 #pragma once
 
-// The program's settings: application, sections and keys as they are stored. The
-// application title is also the caption of every error box.
+#include "common/application_title.h"
+
+// The program's settings: application, sections and keys as they are stored.
 namespace setting_names {
 
-inline constexpr const char* kApplicationTitle = "Velmora";
+inline constexpr const char* kApplication = kApplicationTitle;
 
 inline constexpr const char* kWindowPositions = "formXY";
 inline constexpr const char* kMainLeft = "x";

@@ -1,5 +1,7 @@
 #include "ui/file_filter.h"
 
+#include "common/trim_blanks.h"
+
 std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter) {
     std::vector<std::string> elements;
     std::size_t at = 0;
@@ -22,11 +24,7 @@ std::vector<std::string> UnixNamePatterns(const std::string& windowsPattern) {
     while (at <= windowsPattern.size()) {
         std::size_t end = windowsPattern.find(';', at);
         if (end == std::string::npos) end = windowsPattern.size();
-        std::string pattern = windowsPattern.substr(at, end - at);
-        const auto first = pattern.find_first_not_of(' ');
-        pattern = first == std::string::npos
-                      ? ""
-                      : pattern.substr(first, pattern.find_last_not_of(' ') - first + 1);
+        std::string pattern(TrimBlanks(std::string_view(windowsPattern).substr(at, end - at)));
         if (pattern == "*.*") pattern = "*";
         if (!pattern.empty()) patterns.push_back(pattern);
         at = end + 1;

@@ -6,10 +6,21 @@
 #include <QFileSystemModel>
 #include <QTimer>
 
+#include "common/folder_path.h"
+#include "common/utf8.h"
 #include "forms/form_qt.h"
 #include "ui/file_filter.h"
 
 namespace {
+
+// Qt names files in UTF-8 only: a folder whose path is not UTF-8 cannot be shown, and handed
+// over it would leave the dialog in the working folder. The nearest folder above it that Qt
+// can name is shown instead.
+QString ShowableFolder(std::string folder) {
+    while (!folder.empty() && !IsValidUtf8(folder) && FolderOf(folder) != folder)
+        folder = FolderOf(folder);
+    return IsValidUtf8(folder) ? QString::fromStdString(folder) : QString();
+}
 
 QStringList QtPatterns(const std::string& windowsPattern) {
     QStringList patterns;
@@ -23,7 +34,7 @@ QStringList QtPatterns(const std::string& windowsPattern) {
 std::optional<OpenFileChoice> QtFilePicker::Pick(const OpenFileRequest& request) {
     QWidget* owner = request.owner ? forms::WidgetOf(*request.owner) : nullptr;
     QFileDialog dialog(owner, QString::fromStdString(request.title),
-                       QString::fromStdString(request.initialFolder));
+                       ShowableFolder(request.initialFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // One file, and a typed name that does not exist is accepted like any other.

@@ -2,10 +2,10 @@
 
 #include <cderr.h>
 
+#include "common/application_title.h"
 #include "common/library_function_win32.h"
 #include "common/wide_text_win32.h"
 #include "forms/form_win32.h"
-#include "settings/setting_names.h"
 
 namespace {
 
@@ -69,8 +69,7 @@ std::optional<OpenFileChoice> Win32FilePicker::Pick(const OpenFileRequest& reque
         // The user chose a file, but its path does not fit: say so rather than act as if
         // nothing had been chosen. Every other failure looks like a cancel.
         if (library->extendedError() == FNERR_BUFFERTOOSMALL)
-            toolkit_.ShowErrorBox(request.owner, setting_names::kApplicationTitle,
-                                  kPathTooLongText);
+            toolkit_.ShowErrorBox(request.owner, kApplicationTitle, kPathTooLongText);
         return std::nullopt;
     }
     return OpenFileChoice{WideToUtf8(UpToTerminator(buffers.file)),

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "common/application_title.h"
 #include "inspection/field_display.h"
 #include "inspection/inspect_firmware_image.h"
 #include "settings/setting_names.h"
@@ -22,8 +23,7 @@ public:
 
     void ShowError(const std::string& description) override {
         if (Current())
-            window_.toolkit_.ShowErrorBox(window_.form_.get(), setting_names::kApplicationTitle,
-                                          description);
+            window_.toolkit_.ShowErrorBox(window_.form_.get(), kApplicationTitle, description);
     }
     void ProcessPendingEvents() override { window_.toolkit_.ProcessPendingEvents(); }
 
@@ -59,25 +59,21 @@ void MainWindow::OnFilesDropped(const std::vector<std::string>& paths) {
 }
 
 void MainWindow::OpenCommand() {
-    std::string fileTitle;
-    const std::string path =
-        ShowOpenFileDialog(picker_, settings_, toolkit_.DefaultOpenFolder(), *form_, "", fileTitle);
-    OpenImage(path, fileTitle);
+    OpenImage(ShowOpenFileDialog(picker_, settings_, toolkit_.DefaultOpenFolder(), *form_, ""));
 }
 
 void MainWindow::OpenDroppedFile(const std::string& droppedPath) {
-    std::string fileTitle;
-    const std::string path = TakeDroppedFile(settings_, droppedPath, fileTitle);
-    OpenImage(path, fileTitle);
+    OpenImage(TakeDroppedFile(settings_, droppedPath));
 }
 
-void MainWindow::OpenImage(const std::string& path, const std::string& fileTitle) {
-    if (path.empty()) return;
+void MainWindow::OpenImage(const std::optional<OpenFileChoice>& choice) {
+    // A path of blanks alone trims to nothing: there is nothing to open.
+    if (!choice || choice->path.empty()) return;
 
     OpenHost host(*this, ++openCount_);
     // The name is in place before the inspection, so it shows while an error box is up.
-    form_->SetLabelText(main_form::kLabel1, fileTitle);
-    const FirmwareInfo info = InspectFirmwareImage(path, host);
+    form_->SetLabelText(main_form::kLabel1, DisplayNameText(choice->fileTitle));
+    const FirmwareInfo info = InspectFirmwareImage(choice->path, host);
     if (host.Current()) form_->SetLabelText(main_form::kInfo, DisplayReportText(info));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,8 @@ private:
     // The Open command with its path from the dialog, or from a drop.
     void OpenCommand();
     void OpenDroppedFile(const std::string& droppedPath);
-    // What both ways of getting a path share: an empty path (a cancel) changes nothing.
-    void OpenImage(const std::string& path, const std::string& fileTitle);
+    // What both ways of getting a path share: no choice (a cancel) changes nothing.
+    void OpenImage(const std::optional<OpenFileChoice>& choice);
     void CloseCommand();
 
     FilePicker& picker_;

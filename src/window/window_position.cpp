@@ -60,10 +60,10 @@ void RestoreWindowPosition(forms::Form& form, const forms::Toolkit& toolkit,
     const forms::ScreenMetrics screen = toolkit.Screen();
     const forms::TwipsPoint centre{screen.width / 2, screen.height / 2};
     // A missing setting goes through the same parse as a stored one.
-    const double left = ParseLenientNumber(settings.GetSetting(
-        kApplicationTitle, kWindowPositions, keys.left, CoordinateText(centre.x)));
-    const double top = ParseLenientNumber(settings.GetSetting(kApplicationTitle, kWindowPositions,
-                                                              keys.top, CoordinateText(centre.y)));
+    const double left = ParseLenientNumber(
+        settings.GetSetting(kApplication, kWindowPositions, keys.left, CoordinateText(centre.x)));
+    const double top = ParseLenientNumber(
+        settings.GetSetting(kApplication, kWindowPositions, keys.top, CoordinateText(centre.y)));
     const forms::TwipsRect bounds = form.Bounds();
     const forms::TwipsPoint grip{kMinimumVisiblePixels * screen.twipsPerPixelX,
                                  kMinimumVisiblePixels * screen.twipsPerPixelY};
@@ -76,7 +76,8 @@ void SaveWindowPosition(const forms::Form& form, const forms::Toolkit& toolkit,
     using namespace setting_names;
     if (!toolkit.PlacesWindows()) return;
     const forms::TwipsRect bounds = form.Bounds();
-    settings.SaveSetting(kApplicationTitle, kWindowPositions, keys.left,
-                         CoordinateText(bounds.left));
-    settings.SaveSetting(kApplicationTitle, kWindowPositions, keys.top, CoordinateText(bounds.top));
+    // Both edges in one write: a program killed meanwhile must not leave half a place.
+    settings.SaveSettings(
+        kApplication, kWindowPositions,
+        {{keys.left, CoordinateText(bounds.left)}, {keys.top, CoordinateText(bounds.top)}});
 }

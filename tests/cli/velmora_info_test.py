@@ -88,6 +88,16 @@ def on_screen(text):
     return "".join(PLACEHOLDER if is_control(c) else c for c in text)
 
 
+BIDIRECTIONAL = {0x200E, 0x200F, *range(0x202A, 0x202F), *range(0x2066, 0x206A)}
+
+
+def name_on_screen(name):
+    """A name as the text report shows it: the controls, and the invisible characters that
+    would reorder it, as the placeholder."""
+    return "".join(PLACEHOLDER if is_control(c) or ord(c) in BIDIRECTIONAL else c
+                   for c in name)
+
+
 def native(path):
     """A relative path as the program prints it on its platform."""
     return path.replace("/", "\\") if WINE else path
@@ -500,7 +510,10 @@ class VelmoraInfoNames(Fixtures):
     def terminal_names():
         # Windows names cannot hold C0 controls; C1 controls and DEL they can.
         c0 = [] if WINE else ["\x1b]0;title\x07.bin", "\x1b[31mred.bin", "one\nfake.bin"]
-        return c0 + ["c1-\x9b2J.bin", "del-\x7f.bin"]
+        # A right-to-left override would show "rtl\u202enib.exe.bin" as "rtlnib.exe.bin"
+        # backwards from it; an isolate and a mark alike reorder what follows.
+        return c0 + ["c1-\x9b2J.bin", "del-\x7f.bin", "rtl\u202enib.exe.bin",
+                     "iso\u2067late\u2069\u200f.bin"]
 
     def make_names(self, folder, names, short):
         os.makedirs(os.path.join(self.root, folder))
@@ -514,12 +527,13 @@ class VelmoraInfoNames(Fixtures):
     def check_terminal_text(self, text, names, short):
         """The text report and failure line as a terminal gets them: nothing but line breaks
         among the controls, and one block of the expected lines per name."""
-        self.assertFalse(any(is_control(c) and c != "\n" for c in text), repr(text))
+        self.assertFalse(any((is_control(c) and c != "\n") or ord(c) in BIDIRECTIONAL
+                             for c in text), repr(text))
         lines = text.split("\n")
         for name in names:
-            self.assertIn(native("names/") + on_screen(name), lines)
-        self.assertIn(f"velmora-info: {native('names/')}{on_screen(short)}: {SHORT_IMAGE_FAILURE}",
-                      lines)
+            self.assertIn(native("names/") + name_on_screen(name), lines)
+        self.assertIn(f"velmora-info: {native('names/')}{name_on_screen(short)}: "
+                      f"{SHORT_IMAGE_FAILURE}", lines)
         # No name makes a line of its own: every line is a path, a field or a failure.
         for line in lines:
             self.assertTrue(line == "" or line.startswith(native("names/")) or

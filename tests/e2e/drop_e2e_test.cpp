@@ -48,6 +48,7 @@ struct DropPlace {
     const char* what;
     ClientPixel at;
     const wchar_t* name;
+    const wchar_t* shown = nullptr;  // Label1's text, where it is not the name itself
 };
 
 void PrintTo(const DropPlace& c, std::ostream* out) { *out << c.what; }
@@ -66,7 +67,7 @@ TEST_P(DropPlaceE2E, TheFirstDroppedFileOpensAsIfChosenInTheDialog) {
 
     ASSERT_TRUE(WaitFor([&] { return Info(main) == Utf8ToWide(SampleReport()); }))
         << WideToUtf8(Info(main));
-    EXPECT_EQ(Label1(main), c.name);
+    EXPECT_EQ(Label1(main), c.shown ? c.shown : c.name);
     EXPECT_FALSE(velmora.HasDialog(L"Velmora")) << "an error box for a whole image";
     EXPECT_EQ(StoredFile(), WideToUtf8(image.wstring()));
 
@@ -83,11 +84,31 @@ INSTANTIATE_TEST_SUITE_P(
                     DropPlace{"on_file_name", LabelCentrePixel(main_form::kLabel1),
                               L"STARSAT4200.Bin"},
                     DropPlace{"on_report", LabelCentrePixel(main_form::kInfo), L"STARSAT4200.Bin"},
-                    DropPlace{"name_with_blanks", PicturePixel(), L"STARSAT 4200 (copy).Bin"}),
+                    DropPlace{"name_with_blanks", PicturePixel(), L"STARSAT 4200 (copy).Bin"},
+                    // The override would show the name as "rtlniB.exe" reversed from it on.
+                    DropPlace{"name_with_a_right_to_left_override", PicturePixel(),
+                              L"rtl\u202Eexe.Bin", L"rtl\u2591exe.Bin"}),
     [](const auto& p) { return std::string(p.param.what); });
 
-TEST_F(DropE2E, ADroppedShortImageShowsItsNameThenOneErrorBox) {
-    const auto image = Write(L"short.Bin", kShortImageLength);
+struct DroppedFailure {
+    const char* what;
+    long length;  // negative: a folder
+    std::wstring message;
+    std::size_t filledRows;
+};
+
+void PrintTo(const DroppedFailure& c, std::ostream* out) { *out << c.what; }
+
+class DroppedFailureE2E : public DropE2E, public testing::WithParamInterface<DroppedFailure> {};
+
+TEST_P(DroppedFailureE2E, ShowsItsNameThenOneErrorBoxThatSaysWhy) {
+    const DroppedFailure& c = GetParam();
+    std::filesystem::path image = folder.Path() / L"image.Bin";
+    if (c.length < 0) {
+        std::filesystem::create_directory(image);
+    } else {
+        image = Write(L"image.Bin", static_cast<std::size_t>(c.length));
+    }
     VelmoraProcess velmora(VelmoraExecutable());
     const HWND main = velmora.MainWindow();
     ASSERT_NE(main, nullptr);
@@ -96,16 +117,25 @@ TEST_F(DropE2E, ADroppedShortImageShowsItsNameThenOneErrorBox) {
 
     const HWND box = velmora.Dialog(L"Velmora");
     ASSERT_NE(box, nullptr) << "no error box";
-    EXPECT_EQ(message_box::Text(box), Utf8ToWide(ShortImageFailure()));
+    EXPECT_EQ(message_box::Text(box), c.message);
     EXPECT_EQ(message_box::ButtonCount(box), 1);
-    EXPECT_EQ(Label1(main), L"short.Bin");
+    EXPECT_EQ(Label1(main), L"image.Bin");
     message_box::PressOk(box);
 
-    const std::wstring expected = Utf8ToWide(SampleReport(kShortImageFields));
+    const std::wstring expected = Utf8ToWide(SampleReport(c.filledRows));
     ASSERT_TRUE(WaitFor([&] { return Info(main) == expected; })) << WideToUtf8(Info(main));
     EXPECT_FALSE(velmora.HasDialog(L"Velmora")) << "more than one error box";
     EXPECT_EQ(StoredFile(), WideToUtf8(image.wstring()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DroppedFailureE2E,
+    testing::Values(
+        DroppedFailure{"short", static_cast<long>(kShortImageLength),
+                       Utf8ToWide(ShortImageFailure()), kShortImageFields},
+        DroppedFailure{"folder", -1, L"This is a folder, not a file.", 0},
+        DroppedFailure{"empty", 0, L"The file is empty: it holds no firmware image.", 0}),
+    [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(DropE2E, WhileAnErrorBoxIsUpTheWindowTakesNoDrop) {
     const auto shortImage = Write(L"short.Bin", kShortImageLength);

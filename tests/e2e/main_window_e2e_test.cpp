@@ -68,6 +68,7 @@ struct FailureCase {
     const char* what;
     long length;  // negative: the typed name names no file
     std::size_t filledRows;
+    std::wstring message;  // the error box's text; empty where it is the system's own
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.what; }
@@ -88,6 +89,9 @@ TEST_P(MainWindowFailureE2E, ShowsTheNameThenOneErrorBoxThenWhatWasFilled) {
     const HWND box = velmora.Dialog(L"Velmora");
     ASSERT_NE(box, nullptr) << "no error box";
     EXPECT_FALSE(message_box::Text(box).empty());
+    if (!c.message.empty()) {
+        EXPECT_EQ(message_box::Text(box), c.message);
+    }
     EXPECT_TRUE(message_box::ShowsIcon(box));
     EXPECT_EQ(message_box::ButtonCount(box), 1);
     // The name is in place while the box is up; the report comes after it.
@@ -102,11 +106,15 @@ TEST_P(MainWindowFailureE2E, ShowsTheNameThenOneErrorBoxThenWhatWasFilled) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MainWindowFailureE2E,
-                         testing::Values(FailureCase{"empty", 0, 0}, FailureCase{"missing", -1, 0},
-                                         FailureCase{"short", kShortImageLength,
-                                                     kShortImageFields}),
-                         [](const auto& p) { return std::string(p.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowFailureE2E,
+    testing::Values(FailureCase{"empty", 0, 0, L"The file is empty: it holds no firmware image."},
+                    FailureCase{"missing", -1, 0, L""},
+                    FailureCase{"short", kShortImageLength, kShortImageFields,
+                                Utf8ToWide(ShortImageFailure())},
+                    FailureCase{"one_byte", 1, 0,
+                                L"Offset 32 is outside the image, which holds 1 byte."}),
+    [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(MainWindowE2E, ASystemCloseEndsTheProgramAndStoresThePosition) {
     VelmoraProcess velmora(VelmoraExecutable());

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -16,6 +17,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -194,6 +201,43 @@ private slots:
         QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("STARSAT4200.Bin"));
     }
 
+    // The remembered file's folder, or the nearest above it that still exists; the name box
+    // holds no gone folder's name.
+    void theDialogOpensInTheNearestFolderThatStillExists_data() {
+        QTest::addColumn<QString>("remembered");  // under the test's folder
+        QTest::addColumn<QString>("opensIn");
+        QTest::newRow("a file's folder") << "sub/image.Bin"
+                                         << "sub";
+        QTest::newRow("a gone file's folder") << "sub/gone.Bin"
+                                              << "sub";
+        QTest::newRow("above a gone folder") << "sub/gone/deeper/image.Bin"
+                                             << "sub";
+        QTest::newRow("a folder") << "sub"
+                                  << "sub";
+    }
+
+    void theDialogOpensInTheNearestFolderThatStillExists() {
+        QFETCH(QString, remembered);
+        QFETCH(QString, opensIn);
+        TempFolder folder;
+        std::filesystem::create_directory(folder.Path() / "sub");
+        std::ofstream(folder.Path() / "sub/image.Bin") << "x";
+        Program program;
+        program.settings.SaveSetting("Velmora", "Path", "openfile",
+                                     (folder.Path() / remembered.toStdString()).string());
+        program.main.Start();
+        QString shown, typed = QStringLiteral("<none>");
+        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+            shown = dialog->directory().absolutePath();
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                typed = name->text();
+            dialog->reject();
+        });
+        ClickOpen(program);
+        QCOMPARE(shown, QString::fromStdString((folder.Path() / opensIn.toStdString()).string()));
+        QCOMPARE(typed, QString());
+    }
+
     void showsOneErrorBoxWithTheNameAlreadyInPlace() {
         TempFolder folder;
         const auto image = folder.Write("short.Bin", SampleImage(kShortImageLength));
@@ -237,7 +281,7 @@ private slots:
             captionWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
             box->accept();
         });
-        toolkit.ShowErrorBox(nullptr, caption, "Is a directory.");
+        toolkit.ShowErrorBox(nullptr, caption, "This is a folder, not a file.");
         QVERIFY(captionWidth > 0);
         // Room besides the caption for a title bar's icon and buttons.
         QVERIFY2(boxWidth >= captionWidth + 100,
@@ -365,6 +409,134 @@ private slots:
                  qPrintable(ini));
     }
 
+    // Whatever stands where the settings file belongs, the store answers and returns at once:
+    // it reads only a regular file, or one a link resolves to, and never replaces anything
+    // else. A lock that will never be had drops the save.
+    void settingsInPlacesThatCannotBeUsedNeverHangOrHarm_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("readBack");  // x after the save; "d" is the default
+        QTest::addColumn<bool>("fileChanged");  // whether the settings reached a file
+        QTest::newRow("a FIFO") << "fifo"
+                                << "d" << false;
+        QTest::newRow("a folder") << "folder"
+                                  << "d" << false;
+        QTest::newRow("a link to a device node") << "device link"
+                                                 << "d" << false;
+        QTest::newRow("a link to a missing file") << "dangling link"
+                                                  << "d" << false;
+        QTest::newRow("a link to a file") << "file link"
+                                          << "15" << true;
+        QTest::newRow("a lock that is a folder") << "lock folder"
+                                                 << "1" << false;
+        QTest::newRow("a lock that is a FIFO") << "lock fifo"
+                                               << "1" << false;
+        QTest::newRow("a plain file") << "plain"
+                                      << "15" << true;
+        QTest::newRow("no file nor folder yet") << "no folder"
+                                                << "15" << true;
+    }
+
+    void settingsInPlacesThatCannotBeUsedNeverHangOrHarm() {
+        QFETCH(QString, kind);
+        QFETCH(QString, readBack);
+        QFETCH(bool, fileChanged);
+        const std::filesystem::path ini =
+            configFolder->filePath(QStringLiteral("Velmora/Velmora.ini")).toStdString();
+        std::filesystem::create_directories(ini.parent_path());
+        TempFolder elsewhere;
+        const std::filesystem::path target = elsewhere.Path() / "other.conf";
+        const std::string otherText = "# another program's\nlist=a,b,c\n";
+        const std::string plainText = "[formXY]\nx=1\n";
+        if (kind == "no folder") std::filesystem::remove_all(ini.parent_path());
+        if (kind == "fifo") QCOMPARE(::mkfifo(ini.c_str(), 0600), 0);
+        if (kind == "folder") std::filesystem::create_directory(ini);
+        if (kind == "device link") {
+            // The device of /dev/null, made in the test's own folder: harmless if written.
+            if (::geteuid() != 0) QSKIP("making a device node needs root");
+            QCOMPARE(::mknod(target.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+            std::filesystem::create_symlink(target, ini);
+        }
+        if (kind == "dangling link") std::filesystem::create_symlink(target, ini);
+        if (kind == "file link") {
+            std::ofstream(target) << otherText;
+            std::filesystem::create_symlink(target, ini);
+        }
+        if (kind.startsWith("lock") || kind == "plain") std::ofstream(ini) << plainText;
+        const std::filesystem::path lock = ini.string() + ".lock";
+        if (kind == "lock folder") std::filesystem::create_directory(lock);
+        if (kind == "lock fifo") QCOMPARE(::mkfifo(lock.c_str(), 0600), 0);
+
+        QElapsedTimer took;
+        took.start();
+        {
+            IniSettingsStore store;
+            store.GetSetting("Velmora", "formXY", "x", "d");
+            store.SaveSettings("Velmora", "formXY", {{"x", "15"}, {"y", "30"}});
+            QCOMPARE(QString::fromStdString(store.GetSetting("Velmora", "formXY", "x", "d")),
+                     readBack);
+        }
+        // A hang has no bound; this one is far beyond any single wait of the store.
+        QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+
+        const auto type = [](const std::filesystem::path& p) {
+            return std::filesystem::symlink_status(p).type();
+        };
+        using std::filesystem::file_type;
+        if (kind == "fifo") QVERIFY(type(ini) == file_type::fifo);
+        if (kind == "folder") QVERIFY(type(ini) == file_type::directory);
+        if (kind == "device link") QVERIFY(type(target) == file_type::character);
+        if (kind == "dangling link") QVERIFY(type(target) == file_type::not_found);
+        if (kind.endsWith("link")) QVERIFY(type(ini) == file_type::symlink);
+        if (kind == "file link") {
+            QVERIFY(type(target) == file_type::regular);
+            QFile file(QString::fromStdString(target.string()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().contains("x=15"));
+        }
+        if (kind.startsWith("lock") || kind == "plain" || kind == "no folder") {
+            QVERIFY(type(ini) == file_type::regular);
+            QCOMPARE(IniText().contains(QStringLiteral("y=30")), fileChanged);
+            if (!fileChanged) QCOMPARE(IniText(), QString::fromStdString(plainText));
+        }
+        std::filesystem::remove_all(lock);
+        std::filesystem::remove_all(ini);
+    }
+
+    // The settings file is replaced once per window that closes, with all of its place: a
+    // program killed at any moment leaves the old place or the new one.
+    void aWindowsPlaceIsSavedInOneReplacementOfTheFile() {
+        const QString folder = configFolder->filePath(QStringLiteral("Velmora"));
+        QDir().mkpath(folder);
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder).constData(),
+                                      IN_MOVED_TO | IN_CREATE) >= 0);
+        const auto replacements = [&] {
+            int count = 0;
+            alignas(inotify_event) char buffer[4096];
+            for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+                for (ssize_t at = 0; at < got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    count += event->len > 0 && std::string(event->name) == "Velmora.ini";
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            return count;
+        };
+        Program program;
+        program.main.Start();
+        program.main.Form().MoveTo({1500, 900});
+        QTest::mouseClick(program.MainWidget(), Qt::LeftButton, {}, QPoint(416, 14));
+        QCOMPARE(replacements(), 1);
+        QTest::mouseClick(forms::WidgetOf(program.about->Form()), Qt::LeftButton, {},
+                          QPoint(416, 14));
+        QCOMPARE(replacements(), 1);
+        ::close(watch);
+        const QString ini = IniText();
+        QVERIFY2(ini.contains(QStringLiteral("x=1500\n")) && ini.contains(QStringLiteral("y=900\n")) &&
+                     ini.contains(QStringLiteral("x1=")) && ini.contains(QStringLiteral("y1=")),
+                 qPrintable(ini));
+    }
+
     // Files dropped from outside, through the X drag-and-drop protocol.
     void theFirstDroppedFileOpensAsIfChosenInTheDialog_data() {
         QTest::addColumn<QPoint>("at");
@@ -402,6 +574,66 @@ private slots:
         });
         ClickOpen(program);
         QCOMPARE(folderShown, QString::fromStdString(folder.Path().string()));
+    }
+
+    // A Linux name is bytes, and need not be UTF-8: such a file is dropped, opened, stored
+    // byte for byte and found again by the next start's dialog.
+    void aNameThatIsNoUtf8IsOpenedStoredAndFoundAgain_data() {
+        QTest::addColumn<QByteArray>("relative");  // under the test's folder
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("opensIn");  // under the test's folder
+        QTest::newRow("the file's name")
+            << QByteArray("caf\xe9.Bin") << QString::fromUtf8("caf\uFFFD.Bin") << QByteArray();
+        QTest::newRow("its folder's name")
+            << QByteArray("d\xe9/image.Bin") << QStringLiteral("image.Bin") << QByteArray();
+        QTest::newRow("a UTF-8 folder beside")
+            << QByteArray("d\xc3\xa9/x\xff.Bin") << QString::fromUtf8("x\uFFFD.Bin")
+            << QByteArray("d\xc3\xa9");
+    }
+
+    void aNameThatIsNoUtf8IsOpenedStoredAndFoundAgain() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
+        QFETCH(QByteArray, relative);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, opensIn);
+        TempFolder folder;
+        const std::string base = folder.Path().string();
+        const std::string path = base + "/" + relative.toStdString();
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        {
+            const std::vector<std::uint8_t> bytes = SampleImage(kWholeImageLength);
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        const QString uri =
+            QStringLiteral("file://") +
+            QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/"));
+        {
+            Program program;
+            program.main.Start();
+            QWidget* main = program.MainWidget();
+            QVERIFY(QTest::qWaitForWindowExposed(main));
+            QCOMPARE(DropThroughX(main->mapToGlobal(QPoint(60, 220)), {uri}),
+                     std::optional<bool>(true));
+            QTRY_COMPARE(Text(main, main_form::kLabel1), shown);
+            QTRY_COMPARE(Text(main, main_form::kInfo), FullReport());
+            QCOMPARE(program.settings.GetSetting("Velmora", "Path", "openfile", ""), path);
+        }
+        // The next start reads the same bytes back, and its dialog opens where the file lies,
+        // or in the nearest folder above it that Qt can name.
+        IniSettingsStore next;
+        QCOMPARE(next.GetSetting("Velmora", "Path", "openfile", ""), path);
+        Program program;
+        program.main.Start();
+        QString folderShown;
+        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+            folderShown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        ClickOpen(program);
+        const std::string expected = opensIn.isEmpty() ? base : base + "/" + opensIn.toStdString();
+        QCOMPARE(folderShown, QString::fromStdString(expected));
     }
 
     void aDroppedShortImageShowsItsNameThenOneErrorBox() {

@@ -11,10 +11,15 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <thread>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "child_process.h"
 #include "desktop_session.h"
@@ -101,15 +106,19 @@ protected:
         return values;
     }
 
-    void Start() {
+    // `unprivileged`: as the user nobody, for whom a read-only folder is read-only.
+    void Start(bool unprivileged = false) {
+        std::vector<std::string> command{VelmoraExecutable().string()};
+        if (unprivileged)
+            command.insert(command.begin(),
+                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
         std::map<std::string, std::string> environment{
             {"HOME", home.Path().string()},
             {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
             {"XDG_RUNTIME_DIR", RuntimeFolder().string()},
             {"QT_QPA_PLATFORM", "xcb"}};
         environment.merge(Scaling().environment);
-        velmora = std::make_unique<ChildProcess>(
-            std::vector<std::string>{VelmoraExecutable().string()}, environment);
+        velmora = std::make_unique<ChildProcess>(command, environment);
         ASSERT_TRUE(velmora->Started());
     }
 
@@ -294,6 +303,109 @@ TEST_F(DesktopTest, ThreeStartsAndClosesInARowKeepBothPlacesUnchanged) {
         EXPECT_EQ(stored.at("formXY/y1"), "1500");
     }
 }
+
+// Settings files that cannot be read or written, or only through a link: the program starts,
+// closes with both close marks at once and harms nothing. Each row sets up the settings
+// folder and checks what is on disk afterwards.
+struct SettingsFileCase {
+    const char* name;
+    bool unprivileged;
+    std::function<void(const std::filesystem::path& ini)> prepare;
+    std::function<void(const std::filesystem::path& ini)> check;
+};
+
+void PrintTo(const SettingsFileCase& c, std::ostream* out) { *out << c.name; }
+
+class SettingsFileTest : public DesktopTest,
+                         public testing::WithParamInterface<SettingsFileCase> {};
+
+constexpr const char* kStoredPlaces = "[formXY]\nx=6000\ny=3750\nx1=3000\ny1=1500\n";
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::filesystem::file_type TypeOf(const std::filesystem::path& path) {
+    return std::filesystem::symlink_status(path).type();
+}
+
+// A lock as a run killed during its save leaves it: the id of a process that has ended.
+void WriteStaleLock(const std::filesystem::path& ini) {
+    ChildProcess ended({"true"});
+    ended.WaitForExit(10s);
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    std::ofstream(ini.string() + ".lock") << ended.Id() << "\nvelmora\n" << host << "\n";
+}
+
+TEST_P(SettingsFileTest, StartsAndClosesAtOnceAndHarmsNothing) {
+    const SettingsFileCase& c = GetParam();
+    if (!c.unprivileged && geteuid() != 0 && std::string(c.name) == "LinkToADeviceNode")
+        GTEST_SKIP() << "making a device node needs root";
+    std::filesystem::create_directories(Ini().parent_path());
+    c.prepare(Ini());
+    if (c.unprivileged) RunCommand({"chown", "-R", "65534:65534", home.Path().string()});
+    // Read-only once owned, so that the row can make it so.
+    if (std::string(c.name) == "StaleLockInAReadOnlyFolder")
+        std::filesystem::permissions(Ini().parent_path(), std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::owner_exec);
+    Start(c.unprivileged);
+    const std::optional<ShownWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main) << "the main window did not show";
+    ClickAt(main->bounds.TopLeft() + CloseMark());
+    const std::optional<ShownWindow> about = WaitFor(IsAbout);
+    ASSERT_TRUE(about) << "no About window after the main window's close mark";
+    ClickAt(about->bounds.TopLeft() + CloseMark());
+    EXPECT_EQ(velmora->WaitForExit(10s), 0) << "still running 10 s after the last close";
+    std::filesystem::permissions(Ini().parent_path(), std::filesystem::perms::owner_all);
+    c.check(Ini());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SettingsFileTest,
+    testing::Values(
+        SettingsFileCase{"StaleLockInAReadOnlyFolder", true,
+                         [](const auto& ini) {
+                             std::ofstream(ini) << kStoredPlaces;
+                             WriteStaleLock(ini);
+                         },
+                         [](const auto& ini) { EXPECT_EQ(FileText(ini), kStoredPlaces); }},
+        SettingsFileCase{"LockThatIsAFolder", true,
+                         [](const auto& ini) {
+                             std::ofstream(ini) << kStoredPlaces;
+                             std::filesystem::create_directory(ini.string() + ".lock");
+                         },
+                         [](const auto& ini) { EXPECT_EQ(FileText(ini), kStoredPlaces); }},
+        SettingsFileCase{
+            "Fifo", true, [](const auto& ini) { ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); },
+            [](const auto& ini) { EXPECT_EQ(TypeOf(ini), std::filesystem::file_type::fifo); }},
+        SettingsFileCase{"LinkToADeviceNode", false,
+                         [](const auto& ini) {
+                             // The device of /dev/null, in the test's own folder.
+                             const auto node = ini.parent_path() / "device";
+                             ASSERT_EQ(mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+                             std::filesystem::create_symlink(node, ini);
+                         },
+                         [](const auto& ini) {
+                             EXPECT_EQ(TypeOf(ini), std::filesystem::file_type::symlink);
+                             EXPECT_EQ(TypeOf(ini.parent_path() / "device"),
+                                       std::filesystem::file_type::character);
+                         }},
+        SettingsFileCase{"LinkToAFile", false,
+                         [](const auto& ini) {
+                             std::ofstream(ini.parent_path() / "elsewhere.ini")
+                                 << "[formXY]\nx=6000\ny=3750\n";
+                             std::filesystem::create_symlink("elsewhere.ini", ini);
+                         },
+                         [](const auto& ini) {
+                             EXPECT_EQ(TypeOf(ini), std::filesystem::file_type::symlink);
+                             // The About window's first place reached the file.
+                             const std::string text = FileText(ini.parent_path() / "elsewhere.ini");
+                             EXPECT_NE(text.find("x=6000\n"), std::string::npos) << text;
+                             EXPECT_NE(text.find("x1="), std::string::npos) << text;
+                         }}),
+    [](const testing::TestParamInfo<SettingsFileCase>& row) { return row.param.name; });
 
 TEST_F(DesktopTest, TheFirstLeftDragMovesByExactlyThePointersDistance) {
     StoreSettings("[formXY]\nx=6000\ny=3750\n");
