@@ -592,7 +592,6 @@ private slots:
     }
 
     void aNameThatIsNoUtf8IsOpenedStoredAndFoundAgain() {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
         QFETCH(QByteArray, relative);
         QFETCH(QString, shown);
         QFETCH(QByteArray, opensIn);
@@ -611,13 +610,12 @@ private slots:
             QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/"));
         {
             Program program;
-            program.main.Start();
+            if (!StartOnXServer(program)) return;
             QWidget* main = program.MainWidget();
-            QVERIFY(QTest::qWaitForWindowExposed(main));
-            QCOMPARE(DropThroughX(main->mapToGlobal(QPoint(60, 220)), {uri}),
+            QCOMPARE(DropThroughX(main->mapToGlobal(At(PicturePixel())), {uri}),
                      std::optional<bool>(true));
             QTRY_COMPARE(Text(main, main_form::kLabel1), shown);
-            QTRY_COMPARE(Text(main, main_form::kInfo), FullReport());
+            QTRY_COMPARE(Text(main, main_form::kInfo), Report());
             QCOMPARE(program.settings.GetSetting("Velmora", "Path", "openfile", ""), path);
         }
         // The next start reads the same bytes back, and its dialog opens where the file lies,
