@@ -49,7 +49,6 @@ TEST(VisitImagePaths, ANameWithAnUnpairedSurrogateIsFoundOpenedAndNamedExactly) 
     ASSERT_EQ(recorder.paths, std::vector<std::string>{root + "\\a\xED\xA0\x80.bin"});
     EXPECT_EQ(recorder.fields[0].failure, "");
     EXPECT_EQ(recorder.fields[0].reached, 5u);
-
 }
 
 }  // namespace
