@@ -6,8 +6,9 @@
 #
 # Needs both build trees (scripts/build): build/windows for Velmora.exe and the bare window,
 # build/linux for the X client that times them. Runs in an Xvfb of its own, with a Wine
-# prefix of its own inside build/linux and one persistent wineserver for every start, so no
-# run pays for starting Wine's server or its desktop. Run it on a quiet machine.
+# prefix of its own (build/windows/wineprefix-bench, made anew from the tree's template) and
+# one persistent wineserver for every start, so no run pays for starting Wine's server or its
+# desktop. Run it on a quiet machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -20,13 +21,14 @@ for file in "$client" "$program" "$bare"; do
 done
 
 if [ "${1:-}" != --inside-x ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inside-x "$@"
+    exec "$root/tests/in_xvfb.sh" "$0" --inside-x "$@"
 fi
 shift
 
-source "$root/scripts/wine-in-prefix" "$root/build/linux/bench/wineprefix"
+# A new prefix from the Windows tree's template, which the tests' prefixes share.
+"$root/tests/wine/new_prefix.sh" "$root/build/windows/wineprefix-bench"
+source "$root/scripts/wine-in-prefix" "$root/build/windows/wineprefix-bench"
 # The prefix's server stays up for every start and goes when the benchmark ends.
-mkdir -p "$WINEPREFIX"
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wineserver -p
 wine wineboot -i >/dev/null 2>&1

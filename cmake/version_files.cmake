@@ -19,13 +19,9 @@ if(NOT PROJECT_VERSION_PATCH EQUAL 0)
     string(APPEND VELMORA_VERSION_TEXT .${PROJECT_VERSION_PATCH})
 endif()
 
-# A manual page's date is the build's when SOURCE_DATE_EPOCH gives one (scripts/package sets
-# it from the last commit), else the release's: never the clock's, so builds agree.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    string(TIMESTAMP VELMORA_MANUAL_DATE "%Y-%m-%d" UTC)
-else()
-    set(VELMORA_MANUAL_DATE ${VELMORA_RELEASE_DATE})
-endif()
+# A manual page's date is the release's, whatever the build's environment: the pages of
+# scripts/test's build and of scripts/package's are the same bytes.
+set(VELMORA_MANUAL_DATE ${VELMORA_RELEASE_DATE})
 
 set(VELMORA_GENERATED_RESOURCES ${PROJECT_BINARY_DIR}/resources)
 configure_file(${PROJECT_SOURCE_DIR}/resources/version.h.in

@@ -57,6 +57,7 @@ TEST(AccessibleFormTest, EachFieldLiesOnItsOwnLineOfTheReport) {
 }
 
 struct ReportCase {
+    const char* name;
     const char* text;
     std::vector<std::string> names;
     std::vector<std::string> values;
@@ -78,20 +79,26 @@ TEST_P(AccessibleReportTest, FieldsReadTheirLineWithoutPaddingAndSayWhenEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, AccessibleReportTest,
-    testing::Values(ReportCase{"BOOT 2.01     \r\nSR4200 V1.12\r\nCAS 3.4\r\nDEFDB\r\nUSERDB  ",
+    testing::Values(ReportCase{"padded_fields",
+                               "BOOT 2.01     \r\nSR4200 V1.12\r\nCAS 3.4\r\nDEFDB\r\nUSERDB  ",
                                {"Bootloader: BOOT 2.01", "Maincode: SR4200 V1.12",
                                 "CAS_data: CAS 3.4", "Defaultdb: DEFDB", "Userdb: USERDB"},
                                {"BOOT 2.01", "SR4200 V1.12", "CAS 3.4", "DEFDB", "USERDB"}},
                     // A failed read after two fields: blank lines, and a line of blanks, are empty.
-                    ReportCase{"BOOT\r\nMAIN\r\n   \r\n\r\n",
+                    ReportCase{"failed_after_two_fields",
+                               "BOOT\r\nMAIN\r\n   \r\n\r\n",
                                {"Bootloader: BOOT", "Maincode: MAIN", "CAS_data: empty",
                                 "Defaultdb: empty", "Userdb: empty"},
                                {"BOOT", "MAIN", "", "", ""}},
                     // A control byte shows as its placeholder and keeps the line's place.
-                    ReportCase{"A\u2591B\nM\rC\r\nD\nU",
+                    ReportCase{"placeholder_and_lone_line_ends",
+                               "A\u2591B\nM\rC\r\nD\nU",
                                {"Bootloader: A\u2591B", "Maincode: M", "CAS_data: C",
                                 "Defaultdb: D", "Userdb: U"},
-                               {"A\u2591B", "M", "C", "D", "U"}}));
+                               {"A\u2591B", "M", "C", "D", "U"}}),
+    [](const testing::TestParamInfo<ReportCase>& report) {
+        return std::string(report.param.name);
+    });
 
 TEST(AccessibleFormTest, OnlyTheNamesThatChangedAreReported) {
     AccessibleForm form(main_form::Layout());

@@ -19,10 +19,10 @@ struct Named {
 TEST(ComesFirstInPathOrder, GivesTheOrderOfWholePaths) {
     for (const char separator : {'/', '\\'}) {
         std::vector<Named> entries = {
-            {"a", true, "x.bin"},       {"a.bin", false, ""},       {"a-b.bin", false, ""},
-            {"a.bin.d", true, "i.bin"}, {"a0.bin", false, ""},      {"a_", true, "y.bin"},
+            {"a", true, "x.bin"},       {"a.bin", false, ""},        {"a-b.bin", false, ""},
+            {"a.bin.d", true, "i.bin"}, {"a0.bin", false, ""},       {"a_", true, "y.bin"},
             {"A.BIN", false, ""},       {"\xC3\xA9.bin", false, ""}, {"\xFF", true, "z.bin"},
-            {"b", true, "c.bin"},       {"ab", false, ""},          {"a[", false, ""},
+            {"b", true, "c.bin"},       {"ab", false, ""},           {"a[", false, ""},
         };
         std::vector<std::string> paths;
         for (const Named& entry : entries)

@@ -27,9 +27,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         JsonCase{"plain", "SR4200 V1.12", "\"SR4200 V1.12\""},
         JsonCase{"quote_and_backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
-        JsonCase{"c0_controls", std::string("\0\n\x1B\x1F", 4),
-                 "\"\\u0000\\u000a\\u001b\\u001f\""},
-        JsonCase{"del_and_c1_controls", "\x7F\u0080\u009B\u009F", "\"\\u007f\\u0080\\u009b\\u009f\""},
+        JsonCase{"c0_controls", std::string("\0\n\x1B\x1F", 4), "\"\\u0000\\u000a\\u001b\\u001f\""},
+        JsonCase{"del_and_c1_controls", "\x7F\u0080\u009B\u009F",
+                 "\"\\u007f\\u0080\\u009b\\u009f\""},
         JsonCase{"other_characters_as_they_stand", " ~\u00A0\u20AC\U0001F600",
                  "\" ~\u00A0\u20AC\U0001F600\""},
         JsonCase{"bytes_that_are_not_utf8", "u/\xE9\xFF.bin", "\"u/\uFFFD\uFFFD.bin\""}),

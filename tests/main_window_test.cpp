@@ -122,12 +122,12 @@ TEST_P(MainWindowControlBytes, ShowAsThePlaceholderAndKeepEveryTextOnItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MainWindowControlBytes,
-    testing::Values(
-        ControlBytes{"line_break_bytes", 1, "MAIN\r\nB", "MAIN\u2591\u2591B"},
-        // 0x81, 0x8D, 0x8F, 0x90 and 0x9D decode to C1 controls, which a font draws as empty
-        // boxes; beside them a line break, and a code the code page does assign.
-        ControlBytes{"codes_the_code_page_leaves_unassigned", 2, "C\x81\x8D\x8F\x90\x9D\n\x80",
-                     "C\u2591\u2591\u2591\u2591\u2591\u2591\u20AC"}),
+    testing::Values(ControlBytes{"line_break_bytes", 1, "MAIN\r\nB", "MAIN\u2591\u2591B"},
+                    // 0x81, 0x8D, 0x8F, 0x90 and 0x9D decode to C1 controls, which a font draws as
+                    // empty boxes; beside them a line break, and a code the code page does assign.
+                    ControlBytes{"codes_the_code_page_leaves_unassigned", 2,
+                                 "C\x81\x8D\x8F\x90\x9D\n\x80",
+                                 "C\u2591\u2591\u2591\u2591\u2591\u2591\u20AC"}),
     [](const auto& p) { return std::string(p.param.what); });
 
 struct FailingOpen {

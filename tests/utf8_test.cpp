@@ -43,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST(Wtf8ToUtf16, ABytePartOfNoCharacterBecomesTheReplacement) {
-    EXPECT_EQ(Wtf8ToUtf16<char16_t>("a\xFF" "b\xC3"), u"a\uFFFDb\uFFFD");
+    EXPECT_EQ(Wtf8ToUtf16<char16_t>("a\xFF"
+                                    "b\xC3"),
+              u"a\uFFFDb\uFFFD");
 }
 
 }  // namespace

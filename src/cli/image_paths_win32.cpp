@@ -44,7 +44,8 @@ bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 Name Join(const Name& folder, const Name& name) {
     if (folder.wide.empty()) return name;
     const wchar_t last = folder.wide.back();
-    if (IsSeparator(last) || last == L':') return {folder.wide + name.wide, folder.text + name.text};
+    if (IsSeparator(last) || last == L':')
+        return {folder.wide + name.wide, folder.text + name.text};
     return {folder.wide + L'\\' + name.wide, folder.text + '\\' + name.text};
 }
 
@@ -75,10 +76,10 @@ bool IsLink(const WIN32_FIND_DATAW& entry) {
 // so a walk holds none open while it goes deeper.
 template <typename Keep>
 DWORD ForEachEntry(const std::wstring& folder, Keep keep) {
-    const std::wstring pattern =
-        folder.empty() ? L"*" : (IsSeparator(folder.back()) || folder.back() == L':')
-                                    ? folder + L"*"
-                                    : folder + L"\\*";
+    const std::wstring pattern = folder.empty() ? L"*"
+                                 : (IsSeparator(folder.back()) || folder.back() == L':')
+                                     ? folder + L"*"
+                                     : folder + L"\\*";
     WIN32_FIND_DATAW entry;
     const FindHandle search(FindFirstFileW(SystemPath(pattern).c_str(), &entry));
     if (!search.IsOpen()) {

@@ -27,7 +27,8 @@ void HoldClosedStandardStreams() {
 // Whether standard output and standard error reach the same file or terminal, so that the
 // order between them is what a reader sees.
 bool ShareOnePlace() {
-    struct stat out {}, err {};
+    struct stat out {
+    }, err{};
     if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0) return false;
     return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
 }

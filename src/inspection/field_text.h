@@ -16,7 +16,8 @@ public:
 // The first offset of first..last (ascending) that lies outside an image of `imageLength`
 // bytes, or nothing when there is none (first > last is no window at all). For readers that
 // must not throw per file.
-std::optional<std::int64_t> FirstOffsetOutside(std::int32_t first, std::int32_t last, std::int32_t imageLength);
+std::optional<std::int64_t> FirstOffsetOutside(std::int32_t first, std::int32_t last,
+                                               std::int32_t imageLength);
 
 // What FieldOutOfRange says of `offset` in an image of `imageLength` bytes.
 std::string OutOfRangeText(std::int64_t offset, std::int32_t imageLength);

@@ -17,7 +17,8 @@ forms::FormLayout about_form::Layout() {
     // project's version, as the art's does.
     layout.accessibility.name = "About Velmora";
     layout.accessibility.description =
-        "Velmora " VELMORA_VERSION_STRING " \u2014 shows the identification texts of STARSAT 4200 and 4000 firmware "
+        "Velmora " VELMORA_VERSION_STRING
+        " \u2014 shows the identification texts of STARSAT 4200 and 4000 firmware "
         "images. Made by the Velmora project";
     layout.accessibility.dialog = true;
     layout.accessibility.items = {{forms::AccessibleItem::Kind::Button, "Close", kCloseArea}};

@@ -8,7 +8,7 @@ prefix=$1 e2e=$2 velmora=$3
 shift 3
 
 here=$(dirname "$(realpath "$0")")
-rm -rf "$prefix"
+"$here/../wine/new_prefix.sh" "$prefix"
 source "$here/../../scripts/wine-in-prefix" "$prefix"
 exec "$here/../in_xvfb.sh" \
     bash -c 'if [[ -n ${VELMORA_E2E_DPI:-} ]]; then

@@ -7,7 +7,7 @@ removed as it says.
 
 Usage: check_zip.py ZIP SOURCE_DIR VERSION OBJDUMP WINEPREFIX SCREENSHOTS
 Run it with an X display in DISPLAY (tests/in_xvfb.sh) and Wine's environment
-(scripts/wine-in-prefix). WINEPREFIX is emptied first. Velmora.exe is used through its windows, and SCREENSHOTS-main.png and SCREENSHOTS-about.png show them as
+(scripts/wine-in-prefix). WINEPREFIX is made anew first (tests/wine/new_prefix.sh). Velmora.exe is used through its windows, and SCREENSHOTS-main.png and SCREENSHOTS-about.png show them as
 they were found."""
 import argparse
 import os
@@ -109,7 +109,7 @@ def check_licence(licence, source):
 
 def run_under_wine(args, unpacked):
     failures = []
-    shutil.rmtree(args.wineprefix, ignore_errors=True)
+    subprocess.run([args.source / "tests" / "wine" / "new_prefix.sh", args.wineprefix], check=True)
     environment = dict(os.environ, WINEPREFIX=str(args.wineprefix))
     try:
         if (unpacked / "velmora-info.exe").is_file():

@@ -3,9 +3,11 @@
 # The output goes through a file: Wine hands a program's standard handles to processes of the
 # session that outlive it (its desktop, its services), and a test's own pipe held open by them
 # would keep ctest waiting for the test long after it ended.
+# A PREFIX not there yet (the build's first listing of the tests) is made by new_prefix.sh.
 # Usage: run.sh PREFIX PROGRAM.exe [ARGUMENT...]
 set -uo pipefail
 here=$(dirname "$(realpath "$0")")
+[[ -f $1/system.reg ]] || "$here/new_prefix.sh" "$1" || exit 1
 source "$here/../../scripts/wine-in-prefix" "$1"
 shift
 

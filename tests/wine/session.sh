@@ -3,7 +3,8 @@
 # and one persistent wineserver for all of them (a start then costs about 2 s, not the 12 s
 # of a first one, and the prefix is made once, not by racing starts), with Wine's desktop held
 # up between the tests by HOLDER (hold_desktop_win32.cpp).
-#   session.sh start PREFIX HOLDER   makes the prefix, starts the screen, server and holder
+#   session.sh start PREFIX HOLDER   makes the prefix anew (new_prefix.sh), starts the screen,
+#                                    server and holder
 #   session.sh stop PREFIX           ends them
 # scripts/wine-in-prefix sends every run in PREFIX to the session's screen.
 set -euo pipefail
@@ -23,7 +24,7 @@ stop() {
 case $action in
 start)
     stop  # a run that was cut short may have left its session behind
-    mkdir -p "$prefix"
+    "$here/new_prefix.sh" "$prefix"
     # Detached from the test's output, or ctest would wait for the server to end.
     setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$prefix.display-new" \
         </dev/null >/dev/null 2>&1 &
@@ -34,7 +35,7 @@ start)
     done
     mv "$prefix.display-new" "$prefix.display"
     [[ -s $prefix.display ]] || { echo "session.sh: Xvfb gave no display" >&2; exit 1; }
-    # The server first, so that it is the persistent one; then the prefix, made or updated.
+    # The server first, so that it is the persistent one; then the prefix's start.
     "$wine_in_prefix" "$prefix" wineserver -p </dev/null >/dev/null 2>&1
     "$wine_in_prefix" "$prefix" wine wineboot --init </dev/null >/dev/null 2>&1
     setsid "$wine_in_prefix" "$prefix" wine "$3" </dev/null >/dev/null 2>&1 &
