@@ -29,8 +29,8 @@ struct FileCase {
     // Makes the thing to read in `folder` and returns its path.
     std::filesystem::path (*make)(TempFolder& folder);
     std::size_t reached;
-    bool hasLength;       // the file was opened as an image, so its length is known
-    const char* failure;  // the exact text where it does not depend on the platform
+    bool hasLength;           // the file was opened as an image, so its length is known
+    const char* failure;      // the exact text where it does not depend on the platform
     int pendingEventPasses;   // of the whole-file inspection: once, after a whole read
     bool sampleTexts = true;  // the rows reached hold the sample image's texts
 };

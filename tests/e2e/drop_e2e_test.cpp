@@ -130,11 +130,11 @@ TEST_P(DroppedFailureE2E, ShowsItsNameThenOneErrorBoxThatSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DroppedFailureE2E,
-    testing::Values(
-        DroppedFailure{"short", static_cast<long>(kShortImageLength),
-                       Utf8ToWide(ShortImageFailure()), kShortImageFields},
-        DroppedFailure{"folder", -1, L"This is a folder, not a file.", 0},
-        DroppedFailure{"empty", 0, L"The file is empty: it holds no firmware image.", 0}),
+    testing::Values(DroppedFailure{"short", static_cast<long>(kShortImageLength),
+                                   Utf8ToWide(ShortImageFailure()), kShortImageFields},
+                    DroppedFailure{"folder", -1, L"This is a folder, not a file.", 0},
+                    DroppedFailure{"empty", 0, L"The file is empty: it holds no firmware image.",
+                                   0}),
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(DropE2E, WhileAnErrorBoxIsUpTheWindowTakesNoDrop) {

@@ -108,12 +108,11 @@ TEST_P(MainWindowFailureE2E, ShowsTheNameThenOneErrorBoxThenWhatWasFilled) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MainWindowFailureE2E,
-    testing::Values(FailureCase{"empty", 0, 0, L"The file is empty: it holds no firmware image."},
-                    FailureCase{"missing", -1, 0, L""},
-                    FailureCase{"short", kShortImageLength, kShortImageFields,
-                                Utf8ToWide(ShortImageFailure())},
-                    FailureCase{"one_byte", 1, 0,
-                                L"Offset 32 is outside the image, which holds 1 byte."}),
+    testing::Values(
+        FailureCase{"empty", 0, 0, L"The file is empty: it holds no firmware image."},
+        FailureCase{"missing", -1, 0, L""},
+        FailureCase{"short", kShortImageLength, kShortImageFields, Utf8ToWide(ShortImageFailure())},
+        FailureCase{"one_byte", 1, 0, L"Offset 32 is outside the image, which holds 1 byte."}),
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(MainWindowE2E, ASystemCloseEndsTheProgramAndStoresThePosition) {

@@ -510,7 +510,7 @@ private slots:
         const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         QVERIFY(watch >= 0);
         QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder).constData(),
-                                      IN_MOVED_TO | IN_CREATE) >= 0);
+                                    IN_MOVED_TO | IN_CREATE) >= 0);
         const auto replacements = [&] {
             int count = 0;
             alignas(inotify_event) char buffer[4096];
@@ -532,7 +532,8 @@ private slots:
         QCOMPARE(replacements(), 1);
         ::close(watch);
         const QString ini = IniText();
-        QVERIFY2(ini.contains(QStringLiteral("x=1500\n")) && ini.contains(QStringLiteral("y=900\n")) &&
+        QVERIFY2(ini.contains(QStringLiteral("x=1500\n")) &&
+                     ini.contains(QStringLiteral("y=900\n")) &&
                      ini.contains(QStringLiteral("x1=")) && ini.contains(QStringLiteral("y1=")),
                  qPrintable(ini));
     }
