@@ -37,23 +37,23 @@ INSTANTIATE_TEST_SUITE_P(
         PlatformCase{"sway_named_in_any_case", {"", "wayland-1", ":0", "Sway"}, kWaylandFirst},
         PlatformCase{"wlroots_kin_natively", {"", "wayland-1", ":0", "Hyprland"}, kWaylandFirst},
         PlatformCase{"sway_among_other_names", {"", "wayland-1", ":0", "x:sway"}, kWaylandFirst},
-        PlatformCase{"a_name_that_only_contains_sway", {"", "wayland-1", ":0", "swayish"},
-                     kX11First},
+        PlatformCase{
+            "a_name_that_only_contains_sway", {"", "wayland-1", ":0", "swayish"}, kX11First},
         PlatformCase{"unknown_desktop_keeps_places", {"", "wayland-0", ":0", ""}, kX11First},
-        PlatformCase{"unreachable_display_under_gnome", {"", "wayland-0", ":987", "GNOME"},
-                     kX11First},
+        PlatformCase{
+            "unreachable_display_under_gnome", {"", "wayland-0", ":987", "GNOME"}, kX11First},
         PlatformCase{"wayland_only", {"", "wayland-0", "", "GNOME"}, kWaylandFirst},
         PlatformCase{"x11_session", {"", "", ":0", "XFCE"}, kX11First},
         PlatformCase{"x11_session_named_sway", {"", "", ":0", "sway"}, kX11First},
         PlatformCase{"no_display_at_all", {"", "", "", ""}, std::nullopt},
-        PlatformCase{"user_chose_wayland_under_gnome", {"wayland", "wayland-0", ":0", "GNOME"},
+        PlatformCase{"user_chose_wayland_under_gnome",
+                     {"wayland", "wayland-0", ":0", "GNOME"},
                      kWaylandFirst},
         PlatformCase{"user_chose_xcb_under_sway", {"xcb", "wayland-1", ":0", "sway"}, kX11First},
-        PlatformCase{"user_chose_offscreen", {"offscreen", "wayland-0", ":0", "GNOME"},
-                     std::nullopt},
+        PlatformCase{
+            "user_chose_offscreen", {"offscreen", "wayland-0", ":0", "GNOME"}, std::nullopt},
         PlatformCase{"user_gave_a_list", {"wayland;offscreen", "", ":0", ""}, std::nullopt},
-        PlatformCase{"user_gave_plugin_arguments", {"xcb:nograb", "", ":0", ""},
-                     std::nullopt}),
+        PlatformCase{"user_gave_plugin_arguments", {"xcb:nograb", "", ":0", ""}, std::nullopt}),
     [](const testing::TestParamInfo<PlatformCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -17,11 +17,11 @@ namespace {
 
 // Before the runtime starts: it reads the platforms from the environment as it starts.
 void ChoosePlatform() {
-    const std::optional<std::string> platforms = ChoosePlatforms(
-        {qEnvironmentVariable("QT_QPA_PLATFORM").toStdString(),
-         qEnvironmentVariable("WAYLAND_DISPLAY").toStdString(),
-         qEnvironmentVariable("DISPLAY").toStdString(),
-         qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString()});
+    const std::optional<std::string> platforms =
+        ChoosePlatforms({qEnvironmentVariable("QT_QPA_PLATFORM").toStdString(),
+                         qEnvironmentVariable("WAYLAND_DISPLAY").toStdString(),
+                         qEnvironmentVariable("DISPLAY").toStdString(),
+                         qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString()});
     if (platforms) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platforms));
 }
 
