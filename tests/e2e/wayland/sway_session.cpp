@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -33,24 +32,6 @@ std::string Quoted(const std::string& text) {
     return quoted + "'";
 }
 
-// The only P6 form grim writes: a header of magic, width, height and maximum, one byte each of
-// red, green and blue per pixel.
-std::optional<Screenshot> ParsePpm(const std::string& bytes) {
-    std::istringstream in(bytes);
-    std::string magic;
-    int width = 0, height = 0, maximum = 0;
-    in >> magic >> width >> height >> maximum;
-    if (magic != "P6" || width <= 0 || height <= 0 || maximum != 255) return std::nullopt;
-    in.get();  // the one white-space byte before the pixels
-    const auto start = static_cast<size_t>(in.tellg());
-    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-    if (bytes.size() < start + size) return std::nullopt;
-    Screenshot shot{width, height, {}};
-    shot.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(start + size));
-    return shot;
-}
-
 void CollectWindows(const nlohmann::json& node, pid_t pid, std::vector<SwayWindow>& found) {
     if (node.value("pid", 0) == pid && node.contains("window_rect")) {
         const nlohmann::json& outer = node["rect"];
@@ -66,12 +47,6 @@ void CollectWindows(const nlohmann::json& node, pid_t pid, std::vector<SwayWindo
 }
 
 }  // namespace
-
-Screenshot::Rgb Screenshot::At(int x, int y) const {
-    const size_t at =
-        (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-    return {pixels[at], pixels[at + 1], pixels[at + 2]};
-}
 
 SwaySession::SwaySession() {
     const bool root = geteuid() == 0;

@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "child_process.h"
+#include "screenshot.h"
 #include "temp_folder.h"
 
 // A point on the compositor's screen, in its pixels.
@@ -38,20 +38,6 @@ struct SwayRect {
 struct SwayWindow {
     std::string title;
     SwayRect bounds;  // the window's own picture, without anything the compositor draws round it
-};
-
-// The screen's pixels, as grim took them.
-struct Screenshot {
-    struct Rgb {
-        int red = 0;
-        int green = 0;
-        int blue = 0;
-        bool operator==(const Rgb&) const = default;
-    };
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;  // rows of red, green and blue bytes, top row first
-    Rgb At(int x, int y) const;
 };
 
 // A headless sway of its own with one output, started as an unprivileged user (sway refuses to
