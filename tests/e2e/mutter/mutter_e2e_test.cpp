@@ -75,8 +75,9 @@ constexpr Point kBackground{5, 5};
 constexpr int kMainAlpha = 242;
 constexpr int kAboutAlpha = 204;
 
+// In the settings file's own order, so that a file written again unchanged reads the same.
 constexpr const char* kStoredPlaces =
-    "[formXY]\nx=6000\ny=3750\nx1=3000\ny1=1500\n\n[Path]\nopenfile=/nowhere/old.Bin\n";
+    "[Path]\nopenfile=/nowhere/old.Bin\n\n[formXY]\nx=6000\nx1=3000\ny=3750\ny1=1500\n";
 
 int Scale() { return Session().scale; }
 Point Device(Point logical) { return {logical.x * Scale(), logical.y * Scale()}; }
@@ -95,7 +96,7 @@ void Xdotool(std::vector<std::string> arguments) {
 
 std::optional<Screenshot> TakeScreenshot() {
     const std::string command =
-        "import -display '" + Session().hostDisplay + "' -window root ppm:- 2>/dev/null";
+        "import -display '" + Session().hostDisplay + "' -window root -depth 8 ppm:- 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return std::nullopt;
     std::string bytes;
@@ -299,6 +300,8 @@ protected:
     std::string allowedOnStandardError;  // what every line written there must hold, if any
 };
 
+void PrintTo(Platform platform, std::ostream* out) { *out << NameOf(platform); }
+
 class PlatformTest : public MutterTest, public testing::WithParamInterface<Platform> {};
 
 TEST_P(PlatformTest, BothWindowsShowBlendedWithTheDesktopAtTheirOpacity) {
@@ -332,6 +335,10 @@ struct DragCase {
     bool moves;
 };
 
+void PrintTo(const DragCase& row, std::ostream* out) {
+    *out << NameOf(row.platform) << " " << NameOf(row.button);
+}
+
 class DragTest : public MutterTest, public testing::WithParamInterface<DragCase> {};
 
 TEST_P(DragTest, MovesTheWindowByThePointersDistanceAndStopsAtTheRelease) {
@@ -339,7 +346,8 @@ TEST_P(DragTest, MovesTheWindowByThePointersDistanceAndStopsAtTheRelease) {
     const std::optional<Rect> main = WaitFor(kMainSize);
     ASSERT_TRUE(main);
     const Point start = main->topLeft;
-    const Point by = Device({60, -40});
+    // Down and to the right: mutter keeps a window's top below the screen's top edge.
+    const Point by = Device({60, 40});
 
     Drag(start + Device(kOnDragSurface), by, GetParam().button);
     // The button is up: moving the pointer on leaves the window where the drag ended.
