@@ -61,6 +61,11 @@ run_session() {
         if [ -n "$socket" ] && [ -n "$auth" ] && [ -n "$x" ] &&
             DISPLAY=:${x##*/X} XAUTHORITY=$auth xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
         then
+            # What GNOME's settings daemon tells X11 programs of a scaled monitor.
+            if [ "$MUTTER_SCALE" -gt 1 ]; then
+                DISPLAY=:${x##*/X} XAUTHORITY=$auth xprop -root -f RESOURCE_MANAGER 8s \
+                    -set RESOURCE_MANAGER "Xft.dpi:	$((96 * MUTTER_SCALE))"
+            fi
             status=0
             WAYLAND_DISPLAY=$socket DISPLAY=:${x##*/X} XAUTHORITY=$auth "$@" || status=$?
             kill "$mutter" 2>/dev/null
