@@ -2,7 +2,7 @@
 # Runs COMMAND beside a nested mutter, as a GNOME Wayland session would have it: mutter in a
 # window of an Xvfb screen of its own, with its own XWayland, in a D-Bus session of its own.
 # mutter's XWayland takes the first free display from :0 whatever it is told, so all of it runs
-# in a private mount and network namespace, where no other X server can be met.
+# in namespaces of its own (in_private_x11.sh), where no other X server can be met.
 # COMMAND gets MUTTER_HOST_DISPLAY (the Xvfb, for pointer input and pictures), WAYLAND_DISPLAY
 # (mutter's socket, by its path), DISPLAY and XAUTHORITY (its XWayland) and MUTTER_SCALE.
 # Usage: in_mutter.sh [--scale=1|2] COMMAND [ARGUMENT...]
@@ -19,15 +19,10 @@ command -v mutter >/dev/null && command -v Xwayland >/dev/null || {
     exit 77
 }
 
-if [ -z "${VELMORA_IN_NAMESPACE:-}" ]; then
-    # Root may make the namespaces itself; anyone else as root of a user namespace of its own.
-    unshare_as=(-r)
-    [ "$(id -u)" -eq 0 ] && unshare_as=()
-    VELMORA_IN_NAMESPACE=1 exec unshare "${unshare_as[@]}" -mn "$0" --scale="$scale" "$@"
+if [ -z "${VELMORA_PRIVATE_X11:-}" ]; then
+    exec "$(dirname "$0")/../in_private_x11.sh" "$0" --scale="$scale" "$@"
 fi
 
-# Only the servers started here.
-mount -t tmpfs tmpfs /tmp/.X11-unix
 scratch=$(mktemp -d)
 export XDG_RUNTIME_DIR=$scratch/runtime XDG_CACHE_HOME=$scratch/cache HOME=$scratch/home
 mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$HOME"

@@ -11,9 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Whom sway runs as when the tests run as root: nobody, which every Debian system has.
-constexpr uid_t kUnprivileged = 65534;
-
 // A command's standard output, read to its end; nothing when it could not start or failed.
 std::optional<std::string> OutputOf(const std::string& command) {
     FILE* pipe = popen(command.c_str(), "r");
@@ -39,7 +36,8 @@ void CollectWindows(const nlohmann::json& node, pid_t pid, std::vector<SwayWindo
         found.push_back({node.value("name", std::string()),
                          {outer["x"].get<int>() + inner["x"].get<int>(),
                           outer["y"].get<int>() + inner["y"].get<int>(), inner["width"].get<int>(),
-                          inner["height"].get<int>()}});
+                          inner["height"].get<int>()},
+                         node.value("shell", std::string())});
     }
     for (const char* children : {"nodes", "floating_nodes"})
         if (node.contains(children))
@@ -48,7 +46,7 @@ void CollectWindows(const nlohmann::json& node, pid_t pid, std::vector<SwayWindo
 
 }  // namespace
 
-SwaySession::SwaySession() {
+SwaySession::SwaySession(bool xwayland) {
     const bool root = geteuid() == 0;
     // The unprivileged user reads its configuration from here, whatever the umask.
     using std::filesystem::perms;
@@ -58,13 +56,14 @@ SwaySession::SwaySession() {
     runtime_ = folder_.Path() / "runtime";
     std::filesystem::create_directory(runtime_);
     std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
-    if (root && chown(runtime_.c_str(), kUnprivileged, kUnprivileged) != 0) {
+    if (root &&
+        chown(runtime_.c_str(), SwaySession::kUnprivileged, SwaySession::kUnprivileged) != 0) {
         error_ = "could not hand the runtime folder to the unprivileged user";
         return;
     }
     // One output of a known size, a plain black background, and nothing else that draws.
     const std::filesystem::path config = folder_.Path() / "config";
-    std::ofstream(config) << "xwayland disable\n"
+    std::ofstream(config) << (xwayland ? "xwayland force\n" : "xwayland disable\n")
                           << "output * resolution " << kWidth << "x" << kHeight << "\n"
                           << "output * bg #000000 solid_color\n";
     std::filesystem::permissions(
@@ -73,8 +72,8 @@ SwaySession::SwaySession() {
     std::vector<std::string> command{"sway", "--config", config.string()};
     if (root)
         command.insert(command.begin(),
-                       {"setpriv", "--reuid=" + std::to_string(kUnprivileged),
-                        "--regid=" + std::to_string(kUnprivileged), "--clear-groups"});
+                       {"setpriv", "--reuid=" + std::to_string(SwaySession::kUnprivileged),
+                        "--regid=" + std::to_string(SwaySession::kUnprivileged), "--clear-groups"});
     sway_ = std::make_unique<ChildProcess>(
         command, std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", runtime_.string()},
                                                     {"HOME", folder_.Path().string()},
@@ -95,7 +94,14 @@ SwaySession::SwaySession() {
             if (name.starts_with("wayland-") && !name.ends_with(".lock")) socket_ = entry.path();
             if (name.starts_with("sway-ipc.")) ipc_ = entry.path();
         }
-        if (!socket_.empty() && !ipc_.empty() && Ask("get_outputs")) return;
+        // Its XWayland's socket: the only X server in this namespace.
+        if (xwayland && x11Display_.empty())
+            for (const auto& entry : std::filesystem::directory_iterator("/tmp/.X11-unix"))
+                if (const std::string name = entry.path().filename().string(); name[0] == 'X')
+                    x11Display_ = ":" + name.substr(1);
+        if (!socket_.empty() && !ipc_.empty() && (!xwayland || !x11Display_.empty()) &&
+            Ask("get_outputs"))
+            return;
         std::this_thread::sleep_for(50ms);
     }
     error_ = "sway did not start";

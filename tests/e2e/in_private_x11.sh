@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs COMMAND in a mount and network namespace of its own, where /tmp/.X11-unix is empty and
+# no other X server can be reached or met: a compositor whose XWayland takes the first free
+# display from :0, whatever it is told, takes one there without racing the X servers that
+# other tests start at the same time.
+# Usage: in_private_x11.sh COMMAND [ARGUMENT...]
+set -euo pipefail
+[ $# -gt 0 ] || { echo "usage: in_private_x11.sh COMMAND [ARGUMENT...]" >&2; exit 2; }
+
+if [ -z "${VELMORA_PRIVATE_X11:-}" ]; then
+    # Root makes the namespaces itself; anyone else as root of a user namespace of its own.
+    as=(-r)
+    [ "$(id -u)" -eq 0 ] && as=()
+    VELMORA_PRIVATE_X11=1 exec unshare "${as[@]}" -mn "$0" "$@"
+fi
+# Open to every user, as the real one is: a compositor may run its XWayland as another.
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+exec "$@"
