@@ -8,11 +8,17 @@ set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: in_private_x11.sh COMMAND [ARGUMENT...]" >&2; exit 2; }
 
 if [ -z "${VELMORA_PRIVATE_X11:-}" ]; then
-    # Root makes the namespaces itself; anyone else as root of a user namespace of its own.
-    as=(-r)
-    [ "$(id -u)" -eq 0 ] && as=()
-    VELMORA_PRIVATE_X11=1 exec unshare "${as[@]}" -mn "$0" "$@"
+    if [ "$(id -u)" -eq 0 ]; then
+        VELMORA_PRIVATE_X11=root exec unshare -mn "$0" "$@"
+    fi
+    # Anyone else makes them as root of a user namespace of its own, then becomes itself
+    # again there, so that what runs inside sees its own user, as it would outside.
+    VELMORA_PRIVATE_X11="$(id -u):$(id -g)" exec unshare -r -mn "$0" "$@"
 fi
 # Open to every user, as the real one is: a compositor may run its XWayland as another.
 mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+if [ "$VELMORA_PRIVATE_X11" != root ]; then
+    exec unshare -U --map-user="${VELMORA_PRIVATE_X11%:*}" --map-group="${VELMORA_PRIVATE_X11#*:}" \
+        "$@"
+fi
 exec "$@"
