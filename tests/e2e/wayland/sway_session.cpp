@@ -56,8 +56,7 @@ SwaySession::SwaySession(bool xwayland) {
     runtime_ = folder_.Path() / "runtime";
     std::filesystem::create_directory(runtime_);
     std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
-    if (root &&
-        chown(runtime_.c_str(), SwaySession::kUnprivileged, SwaySession::kUnprivileged) != 0) {
+    if (root && chown(runtime_.c_str(), kUnprivileged, kUnprivileged) != 0) {
         error_ = "could not hand the runtime folder to the unprivileged user";
         return;
     }
@@ -72,8 +71,8 @@ SwaySession::SwaySession(bool xwayland) {
     std::vector<std::string> command{"sway", "--config", config.string()};
     if (root)
         command.insert(command.begin(),
-                       {"setpriv", "--reuid=" + std::to_string(SwaySession::kUnprivileged),
-                        "--regid=" + std::to_string(SwaySession::kUnprivileged), "--clear-groups"});
+                       {"setpriv", "--reuid=" + std::to_string(kUnprivileged),
+                        "--regid=" + std::to_string(kUnprivileged), "--clear-groups"});
     sway_ = std::make_unique<ChildProcess>(
         command, std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", runtime_.string()},
                                                     {"HOME", folder_.Path().string()},
