@@ -40,14 +40,19 @@ protected:
         if (event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             forms::X11CancelWindowManagerMove(window_);
-            deleteLater();
+            Stop();
         } else if (event->type() == QEvent::MouseButtonPress) {
-            deleteLater();  // any earlier move is over by the next press
+            Stop();  // any earlier move is over by the next press
         }
         return false;
     }
 
 private:
+    void Stop() {
+        window_.removeEventFilter(this);
+        deleteLater();
+    }
+
     QWidget& window_;
 };
 
