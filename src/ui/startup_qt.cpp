@@ -11,6 +11,7 @@
 #include "ui/application.h"
 #include "ui/file_picker_qt.h"
 #include "ui/platform_choice.h"
+#include "ui/platform_start_qt.h"
 #include "window/window_api_qt.h"
 
 namespace {
@@ -32,7 +33,9 @@ void ChoosePlatform() {
 int main(int argc, char** argv) {
     ChoosePlatform();
 
+    std::optional<PlatformStartGuard> starting(std::in_place);
     QApplication runtime(argc, argv);
+    starting.reset();
     forms::QtToolkit toolkit;
     QtWindowApi windowApi;
     IniSettingsStore settings;
