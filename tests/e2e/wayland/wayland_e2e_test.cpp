@@ -376,8 +376,9 @@ TEST_F(SwayXWaylandTest, SwayPlacesTheWindowWhateverWasStored) {
 
 struct XWaylandDragCase {
     Button button;
-    // sway moves an X11 window with its own move, begun by the left button; a floating X11
-    // window that moves itself it puts back where it was.
+    // sway moves an X11 window with its own move, begun by the left button. A right or middle
+    // press from this pointer never reaches an X11 window through sway 1.7's XWayland (the
+    // program's press handler does not run), so the window stays.
     bool moves;
 };
 
@@ -386,8 +387,8 @@ void PrintTo(const XWaylandDragCase& row, std::ostream* out) { *out << NameOf(ro
 class SwayXWaylandDragTest : public SwayXWaylandTest,
                              public testing::WithParamInterface<XWaylandDragCase> {};
 
-// Only the drag itself: after one, sway 1.7's XWayland lets no click reach the window where
-// it now shows, whichever button dragged (a sway session runs the program natively, above).
+// Only the drag itself: after one, sway 1.7's XWayland lets no click from this pointer reach
+// the window, whichever button dragged (a sway session runs the program natively, above).
 TEST_P(SwayXWaylandDragTest, MovesTheWindowAsSwayAllowsAndStopsAtTheRelease) {
     Start(ThroughX11());
     const std::optional<SwayWindow> main = WaitFor(IsMainThroughX11);
