@@ -15,7 +15,9 @@ if [ -z "${VELMORA_PRIVATE_X11:-}" ]; then
     # again there, so that what runs inside sees its own user, as it would outside.
     VELMORA_PRIVATE_X11="$(id -u):$(id -g)" exec unshare -r -mn "$0" "$@"
 fi
-# Open to every user, as the real one is: a compositor may run its XWayland as another.
+# Open to every user, as the real one is: a compositor may run its XWayland as another. On a
+# machine where no X server ever ran, the folder itself is not there yet.
+[ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
 mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 if [ "$VELMORA_PRIVATE_X11" != root ]; then
     exec unshare -U --map-user="${VELMORA_PRIVATE_X11%:*}" --map-group="${VELMORA_PRIVATE_X11#*:}" \
