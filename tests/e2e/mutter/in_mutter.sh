@@ -14,10 +14,10 @@ if [[ ${1:-} == --scale=* ]]; then
     shift
 fi
 [ $# -gt 0 ] || { echo "usage: in_mutter.sh [--scale=1|2] COMMAND [ARGUMENT...]" >&2; exit 2; }
-command -v mutter >/dev/null && command -v Xwayland >/dev/null || {
+if ! command -v mutter >/dev/null || ! command -v Xwayland >/dev/null; then
     echo "Skipped: mutter or Xwayland is not installed (scripts/setup installs both)."
     exit 77
-}
+fi
 
 if [ -z "${VELMORA_PRIVATE_X11:-}" ]; then
     exec "$(dirname "$0")/../in_private_x11.sh" "$0" --scale="$scale" "$@"
@@ -25,7 +25,7 @@ fi
 
 scratch=$(mktemp -d)
 export XDG_RUNTIME_DIR=$scratch/runtime XDG_CACHE_HOME=$scratch/cache HOME=$scratch/home
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
 unset WAYLAND_DISPLAY DISPLAY XAUTHORITY
 
 # The monitor: 1024 x 768 logical pixels at the scale asked for.
@@ -39,7 +39,8 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 [[ -s $scratch/display ]] || { echo "in_mutter.sh: Xvfb gave no display" >&2; exit 1; }
-export MUTTER_HOST_DISPLAY=:$(<"$scratch/display") MUTTER_SCALE=$scale
+MUTTER_HOST_DISPLAY=:$(<"$scratch/display")
+export MUTTER_HOST_DISPLAY MUTTER_SCALE=$scale
 
 export MUTTER_DEBUG_DUMMY_MODE_SPECS=${width}x${height}
 export MUTTER_DEBUG_DUMMY_MONITOR_SCALES=$scale
