@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QIcon>
 #include <QImage>
 #include <QMouseEvent>
@@ -79,9 +78,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         form_.OnRelease(event->button(), event->position().toPoint());
     }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        form_.OnMove(event->position().toPoint(), event->globalPosition().toPoint());
-    }
+    void mouseMoveEvent(QMouseEvent* event) override { form_.OnMove(event->position().toPoint()); }
     void dragEnterEvent(QDragEnterEvent* event) override { form_.OnDragOver(*event); }
     void dragMoveEvent(QDragMoveEvent* event) override { form_.OnDragOver(*event); }
     void dropEvent(QDropEvent* event) override { form_.OnDrop(*event); }
@@ -160,7 +157,6 @@ void QtForm::Unload() {
     events_.OnUnload();
     unloading_ = true;
     loaded_ = false;
-    if (following_) following_->quit();
     // Later, not now: this may run inside one of the window's own event handlers.
     widget_->hide();
     widget_->deleteLater();
@@ -202,36 +198,6 @@ void QtForm::MoveTo(TwipsPoint topLeft) {
                       TwipsToPixels(topLeft.y, screen_.twipsPerPixelY));
 }
 
-void QtForm::BeginSystemMove() {
-    if (!Widget() || following_) return;
-    // Both moves below start from Qt's idea of where the window is: make it the real place.
-    AdoptScreenPosition();
-    // An X window manager's move follows the left button only: a move begun with another
-    // button would go on after its release, until a click that the move then swallows. A
-    // Wayland compositor's move ends at the release of any button, and is the only way a window
-    // moves there.
-    QWindow* window = widget_->windowHandle();
-    const bool systemMoveFollowsButton = lastPressButton_ == Qt::LeftButton || OnWayland();
-    if (systemMoveFollowsButton && window && window->startSystemMove()) {
-        systemMoveStarted_ = true;
-        return;
-    }
-    // There, nothing else can: a grab would only print a warning.
-    if (OnWayland()) return;
-
-    // Any other button, or no window manager to move it (a bare X server): the window follows
-    // the pointer until the button that began the press is released.
-    followButton_ = lastPressButton_;
-    followOffset_ = lastPressGlobal_ - widget_->pos();
-    pressedArea_.reset();
-    widget_->grabMouse();
-    QEventLoop loop;
-    following_ = &loop;
-    loop.exec();
-    following_ = nullptr;
-    if (Widget()) widget_->releaseMouse();
-}
-
 void QtForm::OnPaint(QWidget& widget) {
     QPainter painter(&widget);
     painter.fillRect(widget.rect(), fill_);
@@ -247,7 +213,6 @@ void QtForm::OnPaint(QWidget& widget) {
 }
 
 void QtForm::OnPress(Qt::MouseButton button, QPoint at, QPoint global) {
-    systemMoveStarted_ = false;  // any earlier move is over by the next press
     // A press lands where the user sees the window: the window manager has placed it. Qt
     // learns the real place before anything (a move, a dialog over it) starts from it.
     placed_ = true;
@@ -255,7 +220,6 @@ void QtForm::OnPress(Qt::MouseButton button, QPoint at, QPoint global) {
     const PixelArea* area = AreaAt(at);
     if (!area) return;
     const int id = area->id;
-    lastPressButton_ = button;
     lastPressGlobal_ = global;
     if (button == Qt::LeftButton) pressedArea_ = id;
     const MouseButton which = button == Qt::RightButton    ? MouseButton::Right
@@ -265,16 +229,6 @@ void QtForm::OnPress(Qt::MouseButton button, QPoint at, QPoint global) {
 }
 
 void QtForm::OnRelease(Qt::MouseButton button, QPoint at) {
-    // The window manager takes the pointer when its move begins, so a release that still
-    // reaches the window came before that: the move must not begin after it.
-    if (systemMoveStarted_ && button == Qt::LeftButton) {
-        systemMoveStarted_ = false;
-        X11CancelWindowManagerMove(*widget_);
-    }
-    if (following_) {
-        if (button == followButton_) following_->quit();
-        return;
-    }
     if (button != Qt::LeftButton || !pressedArea_) return;
     const int pressed = *pressedArea_;
     pressedArea_.reset();
@@ -283,11 +237,7 @@ void QtForm::OnRelease(Qt::MouseButton button, QPoint at) {
     if (area && area->id == pressed) events_.OnClick(pressed);
 }
 
-void QtForm::OnMove(QPoint at, QPoint global) {
-    if (following_) {
-        widget_->move(global - followOffset_);
-        return;
-    }
+void QtForm::OnMove(QPoint at) {
     const PixelArea* area = AreaAt(at);
     if (area && area->pointer == Pointer::Hand) {
         widget_->setCursor(toolkit_.HandPointer());
@@ -359,5 +309,11 @@ QRect QtForm::ToLayoutPixels(const TwipsRect& rect) {
 }
 
 QWidget* WidgetOf(const Form& form) { return dynamic_cast<const QtForm&>(form).Widget(); }
+
+std::optional<QPoint> PressPointOf(const Form& form) {
+    const auto& qtForm = dynamic_cast<const QtForm&>(form);
+    if (!qtForm.Widget()) return std::nullopt;
+    return qtForm.PressPoint();
+}
 
 }  // namespace forms

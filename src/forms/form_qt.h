@@ -15,7 +15,6 @@
 
 class QDragMoveEvent;
 class QDropEvent;
-class QEventLoop;
 class QLabel;
 class QWidget;
 
@@ -43,10 +42,9 @@ public:
     TwipsRect Bounds() const override;
     void MoveTo(TwipsPoint topLeft) override;
 
-    // Hands the press being handled to the window manager's interactive move or, where there
-    // is none, follows the pointer until the button that began the press is released.
-    // Returns when the move is over.
-    void BeginSystemMove();
+    // Where on the screen the last press on an area landed, in Qt's logical pixels: the press
+    // being handled, while a handler of it runs.
+    QPoint PressPoint() const { return lastPressGlobal_; }
 
     // The window, until the form unloads.
     QWidget* Widget() const;
@@ -68,7 +66,7 @@ private:
     void OnPaint(QWidget& widget);
     void OnPress(Qt::MouseButton button, QPoint at, QPoint global);
     void OnRelease(Qt::MouseButton button, QPoint at);
-    void OnMove(QPoint at, QPoint global);
+    void OnMove(QPoint at);
     void OnCloseRequest();
     void OnAccessiblePress(int area);
     void OnDragOver(QDragMoveEvent& event);
@@ -95,14 +93,7 @@ private:
     std::vector<PixelArea> areas_;
     std::vector<LabelWidget> labels_;
     std::optional<int> pressedArea_;  // the area a left press began on, until release
-    Qt::MouseButton lastPressButton_ = Qt::NoButton;
     QPoint lastPressGlobal_;
-    // The pointer-following move, where the window manager does not move windows itself.
-    QEventLoop* following_ = nullptr;
-    Qt::MouseButton followButton_ = Qt::NoButton;
-    // The window manager was asked to move the window, and its move may not have begun yet.
-    bool systemMoveStarted_ = false;
-    QPoint followOffset_;
     // The user has reached the window (a press, a drag over it), so the window manager has
     // placed it and the X server's idea of its place is the real one.
     bool placed_ = false;
@@ -113,5 +104,7 @@ private:
 
 // The window behind a form of this backend, or nothing once it has unloaded.
 QWidget* WidgetOf(const Form& form);
+// Where the press being handled landed on a form of this backend; nothing once it has unloaded.
+std::optional<QPoint> PressPointOf(const Form& form);
 
 }  // namespace forms

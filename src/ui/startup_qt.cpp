@@ -2,23 +2,40 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "forms/toolkit_qt.h"
 #include "forms/wayland_window_qt.h"
 #include "settings/ini_settings_store_qt.h"
 #include "ui/application.h"
 #include "ui/file_picker_qt.h"
+#include "ui/platform_choice.h"
+#include "ui/platform_start_qt.h"
 #include "window/window_api_qt.h"
+
+namespace {
+
+// Before the runtime starts: it reads the platforms from the environment as it starts.
+void ChoosePlatform() {
+    const std::optional<std::string> platforms =
+        ChoosePlatforms({qEnvironmentVariable("QT_QPA_PLATFORM").toStdString(),
+                         qEnvironmentVariable("WAYLAND_DISPLAY").toStdString(),
+                         qEnvironmentVariable("DISPLAY").toStdString(),
+                         qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString()});
+    if (platforms) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platforms));
+}
+
+}  // namespace
 
 // Hands control to the forms runtime with the main window as the start window; the program
 // ends when no window is left.
 int main(int argc, char** argv) {
-    // A Wayland session lets no program place its windows; XWayland, where it is there, does.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    ChoosePlatform();
 
+    std::optional<PlatformStartGuard> starting(std::in_place);
     QApplication runtime(argc, argv);
+    starting.reset();
     forms::QtToolkit toolkit;
     QtWindowApi windowApi;
     IniSettingsStore settings;

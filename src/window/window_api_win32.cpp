@@ -1,7 +1,7 @@
 #include "window/window_api_win32.h"
 
-#include "forms/follow_pointer_win32.h"
 #include "forms/form_win32.h"
+#include "window/follow_pointer_win32.h"
 #include "window/opacity.h"
 
 void SetWindowOpacity(HWND window, int percent, VersionQuery queryVersion) {
@@ -38,6 +38,6 @@ void Win32WindowApi::BeginWindowDrag(forms::Form& window, forms::MouseButton but
     if (button == forms::MouseButton::Left) {
         ::BeginWindowDrag(handle);
     } else {
-        forms::FollowPointerWhileHeld(handle, button);
+        FollowPointerWhileHeld(handle, button);
     }
 }

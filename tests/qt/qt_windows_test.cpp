@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontMetrics>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,11 +22,14 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "forms/form_qt.h"
 #include "forms/toolkit_qt.h"
@@ -80,6 +84,55 @@ QStringList ListedNames(QFileDialog* dialog) {
         names << model->index(row, 0, folder).data().toString();
     names.sort();
     return names;
+}
+
+// A compositing manager as far as its clients can tell: the owner of screen 0's
+// _NET_WM_CM_S0 selection, on a connection of its own, until it goes.
+class CompositingManagerSelection {
+public:
+    CompositingManagerSelection() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_)) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        const xcb_window_t owner = xcb_generate_id(connection_);
+        xcb_create_window(connection_, 0, owner, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const std::string name = "_NET_WM_CM_S0";
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(
+                connection_,
+                xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()),
+                                name.data()),
+                nullptr),
+            &std::free);
+        if (!atom) return;
+        xcb_set_selection_owner(connection_, owner, atom->atom, XCB_CURRENT_TIME);
+        std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> now(
+            xcb_get_selection_owner_reply(
+                connection_, xcb_get_selection_owner(connection_, atom->atom), nullptr),
+            &std::free);
+        owned_ = now && now->owner == owner;
+    }
+    CompositingManagerSelection(const CompositingManagerSelection&) = delete;
+    CompositingManagerSelection& operator=(const CompositingManagerSelection&) = delete;
+    ~CompositingManagerSelection() { xcb_disconnect(connection_); }
+
+    bool Owned() const { return owned_; }
+
+private:
+    xcb_connection_t* connection_;
+    bool owned_ = false;
+};
+
+// The depth of the X window behind `widget`: 32 with an alpha channel.
+int WindowDepth(QWidget* widget) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(
+            connection, xcb_get_geometry(connection, static_cast<xcb_window_t>(widget->winId())),
+            nullptr),
+        &std::free);
+    xcb_disconnect(connection);
+    return geometry ? geometry->depth : -1;
 }
 
 // Types the path into the file-name box and presses Open, as a person would.
@@ -712,6 +765,38 @@ private slots:
         QCOMPARE(DropThroughX(about->mapToGlobal(At(AboutPicturePixel())), {FileUri(image)}),
                  std::optional<bool>(false));
         QVERIFY(!IniText().contains(QStringLiteral("openfile")));
+    }
+
+    // Blended once: by the alpha the window draws with where a compositing manager blends
+    // by it, by the opacity property where none runs (and one started later reads it).
+    void translucentByAlphaOrByPropertyNeverBoth_data() {
+        QTest::addColumn<bool>("compositing");
+        QTest::newRow("no_compositing_manager") << false;
+        QTest::newRow("compositing_manager") << true;
+    }
+
+    void translucentByAlphaOrByPropertyNeverBoth() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs a real X server");
+        QFETCH(bool, compositing);
+        std::optional<CompositingManagerSelection> manager;
+        if (compositing) {
+            manager.emplace();
+            QVERIFY(manager->Owned());
+        }
+        Program program;
+        program.main.Start();
+        QWidget* main = program.MainWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(main->graphicsEffect());
+        if (compositing) {
+            QCOMPARE(WindowDepth(main), 32);
+            QCOMPARE(main->windowOpacity(), 1.0);
+            QVERIFY(effect && qAbs(effect->opacity() - 242 / 255.0) < 1e-3);
+        } else {
+            QCOMPARE(WindowDepth(main), 24);
+            QVERIFY(qAbs(main->windowOpacity() - 242 / 255.0) < 1e-3);
+            QVERIFY(!effect);
+        }
     }
 
     // Under a bare X server (no window manager) the window follows the pointer itself.

@@ -5,15 +5,11 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Whom sway runs as when the tests run as root: nobody, which every Debian system has.
-constexpr uid_t kUnprivileged = 65534;
 
 // A command's standard output, read to its end; nothing when it could not start or failed.
 std::optional<std::string> OutputOf(const std::string& command) {
@@ -33,24 +29,6 @@ std::string Quoted(const std::string& text) {
     return quoted + "'";
 }
 
-// The only P6 form grim writes: a header of magic, width, height and maximum, one byte each of
-// red, green and blue per pixel.
-std::optional<Screenshot> ParsePpm(const std::string& bytes) {
-    std::istringstream in(bytes);
-    std::string magic;
-    int width = 0, height = 0, maximum = 0;
-    in >> magic >> width >> height >> maximum;
-    if (magic != "P6" || width <= 0 || height <= 0 || maximum != 255) return std::nullopt;
-    in.get();  // the one white-space byte before the pixels
-    const auto start = static_cast<size_t>(in.tellg());
-    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-    if (bytes.size() < start + size) return std::nullopt;
-    Screenshot shot{width, height, {}};
-    shot.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(start + size));
-    return shot;
-}
-
 void CollectWindows(const nlohmann::json& node, pid_t pid, std::vector<SwayWindow>& found) {
     if (node.value("pid", 0) == pid && node.contains("window_rect")) {
         const nlohmann::json& outer = node["rect"];
@@ -58,7 +36,8 @@ void CollectWindows(const nlohmann::json& node, pid_t pid, std::vector<SwayWindo
         found.push_back({node.value("name", std::string()),
                          {outer["x"].get<int>() + inner["x"].get<int>(),
                           outer["y"].get<int>() + inner["y"].get<int>(), inner["width"].get<int>(),
-                          inner["height"].get<int>()}});
+                          inner["height"].get<int>()},
+                         node.value("shell", std::string())});
     }
     for (const char* children : {"nodes", "floating_nodes"})
         if (node.contains(children))
@@ -67,13 +46,7 @@ void CollectWindows(const nlohmann::json& node, pid_t pid, std::vector<SwayWindo
 
 }  // namespace
 
-Screenshot::Rgb Screenshot::At(int x, int y) const {
-    const size_t at =
-        (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-    return {pixels[at], pixels[at + 1], pixels[at + 2]};
-}
-
-SwaySession::SwaySession() {
+SwaySession::SwaySession(bool xwayland) {
     const bool root = geteuid() == 0;
     // The unprivileged user reads its configuration from here, whatever the umask.
     using std::filesystem::perms;
@@ -89,7 +62,7 @@ SwaySession::SwaySession() {
     }
     // One output of a known size, a plain black background, and nothing else that draws.
     const std::filesystem::path config = folder_.Path() / "config";
-    std::ofstream(config) << "xwayland disable\n"
+    std::ofstream(config) << (xwayland ? "xwayland force\n" : "xwayland disable\n")
                           << "output * resolution " << kWidth << "x" << kHeight << "\n"
                           << "output * bg #000000 solid_color\n";
     std::filesystem::permissions(
@@ -120,7 +93,14 @@ SwaySession::SwaySession() {
             if (name.starts_with("wayland-") && !name.ends_with(".lock")) socket_ = entry.path();
             if (name.starts_with("sway-ipc.")) ipc_ = entry.path();
         }
-        if (!socket_.empty() && !ipc_.empty() && Ask("get_outputs")) return;
+        // Its XWayland's socket: the only X server in this namespace.
+        if (xwayland && x11Display_.empty())
+            for (const auto& entry : std::filesystem::directory_iterator("/tmp/.X11-unix"))
+                if (const std::string name = entry.path().filename().string(); name[0] == 'X')
+                    x11Display_ = ":" + name.substr(1);
+        if (!socket_.empty() && !ipc_.empty() && (!xwayland || !x11Display_.empty()) &&
+            Ask("get_outputs"))
+            return;
         std::this_thread::sleep_for(50ms);
     }
     error_ = "sway did not start";

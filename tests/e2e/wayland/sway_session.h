@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "child_process.h"
+#include "screenshot.h"
 #include "temp_folder.h"
 
 // A point on the compositor's screen, in its pixels.
@@ -37,32 +37,23 @@ struct SwayRect {
 // A window a program shows, as the compositor has it.
 struct SwayWindow {
     std::string title;
-    SwayRect bounds;  // the window's own picture, without anything the compositor draws round it
-};
-
-// The screen's pixels, as grim took them.
-struct Screenshot {
-    struct Rgb {
-        int red = 0;
-        int green = 0;
-        int blue = 0;
-        bool operator==(const Rgb&) const = default;
-    };
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;  // rows of red, green and blue bytes, top row first
-    Rgb At(int x, int y) const;
+    SwayRect bounds;    // the window's own picture, without anything the compositor draws round it
+    std::string shell;  // how it reached the compositor: "xdg_shell", or "xwayland" through X11
 };
 
 // A headless sway of its own with one output, started as an unprivileged user (sway refuses to
-// run as root) in a runtime folder of its own; its clients reach it by the socket's path. It
-// ends with the session.
+// run as root) in a runtime folder of its own; its clients reach it by the socket's path. With
+// `xwayland`, its XWayland runs from the start: sway takes the first free X display for it, so
+// that session belongs in namespaces of its own (tests/e2e/in_private_x11.sh). It ends with the
+// session.
 class SwaySession {
 public:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 768;
+    // Whom sway runs as when the tests run as root: nobody, which every Debian system has.
+    static constexpr uid_t kUnprivileged = 65534;
 
-    SwaySession();
+    explicit SwaySession(bool xwayland);
     SwaySession(const SwaySession&) = delete;
     SwaySession& operator=(const SwaySession&) = delete;
     ~SwaySession();
@@ -73,6 +64,8 @@ public:
 
     // The path of the Wayland socket, to hand to a client as WAYLAND_DISPLAY.
     std::string Socket() const { return socket_.string(); }
+    // Its XWayland's display, to hand to a client as DISPLAY; empty without one.
+    const std::string& X11Display() const { return x11Display_; }
 
     // Runs a sway command (as swaymsg takes it); true when sway carried it out.
     bool Command(const std::string& command);
@@ -90,6 +83,7 @@ private:
     std::filesystem::path runtime_;
     std::filesystem::path socket_;
     std::filesystem::path ipc_;
+    std::string x11Display_;
     std::unique_ptr<ChildProcess> sway_;
     std::string error_;
 };

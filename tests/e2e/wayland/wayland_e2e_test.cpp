@@ -2,6 +2,7 @@
 // a black and a white desktop, dragged with each button of a pointer and closed with its close
 // marks. Where the windows are comes from the compositor; what was stored, from the INI file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -114,21 +115,30 @@ protected:
         std::ofstream(Ini()) << ini;
     }
 
-    void Start() {
+    // Natively, unless `environment` says otherwise.
+    void Start(const std::map<std::string, std::string>& environment = {}) {
         // A runtime folder of the user's own, as a session gives it; the compositor's socket
         // by its path.
         const std::filesystem::path runtime = home.Path() / "runtime";
         std::filesystem::create_directories(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        velmora = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>>\"$1\"",
-                                     VelmoraExecutable().string(), StandardError().string()},
-            std::map<std::string, std::string>{
-                {"HOME", home.Path().string()},
-                {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
-                {"XDG_RUNTIME_DIR", runtime.string()},
-                {"WAYLAND_DISPLAY", Compositor().Socket()},
-                {"QT_QPA_PLATFORM", "wayland"}});
+        std::map<std::string, std::string> variables{
+            {"HOME", home.Path().string()},
+            {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
+            {"XDG_RUNTIME_DIR", runtime.string()},
+            {"WAYLAND_DISPLAY", Compositor().Socket()},
+            {"QT_QPA_PLATFORM", "wayland"}};
+        for (const auto& [name, value] : environment) variables[name] = value;
+        std::vector<std::string> command{"sh", "-c", "exec \"$0\" 2>>\"$1\"",
+                                         VelmoraExecutable().string(), StandardError().string()};
+        // As the compositor's own user, whose XWayland lets in no other.
+        if (asCompositorsUser && geteuid() == 0) {
+            const std::string user = std::to_string(SwaySession::kUnprivileged);
+            ASSERT_EQ(RunCommand({"chown", "-R", user + ":" + user, home.Path().string()}), 0);
+            command.insert(command.begin(),
+                           {"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups"});
+        }
+        velmora = std::make_unique<ChildProcess>(command, variables);
         ASSERT_TRUE(velmora->Started());
     }
 
@@ -227,6 +237,7 @@ protected:
     }
 
     TempFolder home;  // the user's home, holding the program's settings
+    bool asCompositorsUser = false;
     std::unique_ptr<VirtualPointer> pointer;
     std::unique_ptr<ChildProcess> velmora;
 };
@@ -308,5 +319,101 @@ TEST_F(WaylandTest, TheCloseFlowEndsTheProgramOnABusyMachine) {
         velmora.reset();
     }
 }
+
+// Through sway's XWayland, as a user who asks for X11 gets it, and as a sway session starts
+// the program: both displays set.
+class SwayXWaylandTest : public WaylandTest {
+protected:
+    void SetUp() override {
+        WaylandTest::SetUp();
+        ASSERT_FALSE(Compositor().X11Display().empty()) << "sway runs no XWayland";
+        asCompositorsUser = true;
+    }
+
+    std::map<std::string, std::string> Session(const std::string& platform) const {
+        return {{"DISPLAY", Compositor().X11Display()},
+                {"XDG_CURRENT_DESKTOP", "sway"},
+                {"QT_QPA_PLATFORM", platform}};
+    }
+    std::map<std::string, std::string> ThroughX11() const { return Session("xcb"); }
+
+    static bool IsMainThroughX11(const SwayWindow& w) { return IsMain(w) && w.shell == "xwayland"; }
+};
+
+TEST_F(SwayXWaylandTest, ASwaySessionGetsTheWindowsNatively) {
+    Start(Session(""));
+    const std::optional<SwayWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->shell, "xdg_shell");
+    EXPECT_EQ(CloseBoth(main->bounds.TopLeft()), 0);
+}
+
+TEST_F(SwayXWaylandTest, BothWindowsShowBlendedWithTheDesktopAtTheirOpacity) {
+    Start(ThroughX11());
+    const std::optional<SwayWindow> main = WaitFor(IsMainThroughX11);
+    ASSERT_TRUE(main) << "the main window did not show through X11";
+    ExpectBlended(main->bounds.TopLeft() + kMainPlain, kMainAlpha, "main window");
+    SaveScreenshot("xwayland_main");
+
+    ClickAt(main->bounds.TopLeft() + kCloseMark);
+    const std::optional<SwayWindow> about = WaitFor(IsAbout);
+    ASSERT_TRUE(about) << "no About window after the main window's close mark";
+    ExpectBlended(about->bounds.TopLeft() + kAboutPlain, kAboutAlpha, "About window");
+    SaveScreenshot("xwayland_about");
+
+    ClickAt(about->bounds.TopLeft() + kCloseMark);
+    EXPECT_EQ(velmora->WaitForExit(10s), 0);
+}
+
+TEST_F(SwayXWaylandTest, SwayPlacesTheWindowWhateverWasStored) {
+    // sway centres a floating X11 window that places itself: the stored place cannot show.
+    StoreSettings(kStoredPlaces);
+    Start(ThroughX11());
+    const std::optional<SwayWindow> main = WaitFor(IsMainThroughX11);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->bounds.TopLeft(),
+              (SwayPoint{(SwaySession::kWidth - 439) / 2, (SwaySession::kHeight - 255) / 2}));
+    EXPECT_EQ(CloseBoth(main->bounds.TopLeft()), 0);
+}
+
+struct XWaylandDragCase {
+    Button button;
+    // sway moves an X11 window with its own move, begun by the left button. A right or middle
+    // press from this pointer never reaches an X11 window through sway 1.7's XWayland (the
+    // program's press handler does not run), so the window stays.
+    bool moves;
+};
+
+void PrintTo(const XWaylandDragCase& row, std::ostream* out) { *out << NameOf(row.button); }
+
+class SwayXWaylandDragTest : public SwayXWaylandTest,
+                             public testing::WithParamInterface<XWaylandDragCase> {};
+
+// Only the drag itself: after one, sway 1.7's XWayland lets no click from this pointer reach
+// the window, whichever button dragged (a sway session runs the program natively, above).
+TEST_P(SwayXWaylandDragTest, MovesTheWindowAsSwayAllowsAndStopsAtTheRelease) {
+    Start(ThroughX11());
+    const std::optional<SwayWindow> main = WaitFor(IsMainThroughX11);
+    ASSERT_TRUE(main);
+    const SwayPoint start = main->bounds.TopLeft();
+
+    Drag(start + kOnDragSurface, {60, -40}, GetParam().button);
+    // The button is up: moving the pointer on leaves the window where the drag ended.
+    pointer->MoveTo(900, 700);
+    std::this_thread::sleep_for(200ms);
+    Park();
+    const std::optional<SwayWindow> moved = WaitFor(IsMain);
+    ASSERT_TRUE(moved);
+    const SwayPoint expected = GetParam().moves ? start + SwayPoint{60, -40} : start;
+    EXPECT_EQ(moved->bounds.TopLeft(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, SwayXWaylandDragTest,
+                         testing::Values(XWaylandDragCase{Button::Left, true},
+                                         XWaylandDragCase{Button::Right, false},
+                                         XWaylandDragCase{Button::Middle, false}),
+                         [](const testing::TestParamInfo<XWaylandDragCase>& row) {
+                             return std::string(NameOf(row.param.button));
+                         });
 
 }  // namespace

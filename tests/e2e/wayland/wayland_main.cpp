@@ -15,6 +15,7 @@ namespace {
 std::filesystem::path velmora;
 std::filesystem::path screenshots;
 std::unique_ptr<SwaySession> sway;
+bool xwayland = false;
 
 // The one exit status ctest counts as a skip.
 constexpr int kSkipped = 77;
@@ -35,9 +36,13 @@ int main(int argc, char** argv) {
             velmora = std::filesystem::absolute(argument.substr(10));
         else if (argument.starts_with("--screenshots="))
             screenshots = std::filesystem::absolute(argument.substr(14));
+        else if (argument == "--xwayland")
+            xwayland = true;
     }
     if (velmora.empty()) {
-        std::fprintf(stderr, "usage: velmora_wayland_e2e --velmora=PATH [--screenshots=FOLDER]\n");
+        std::fprintf(
+            stderr,
+            "usage: velmora_wayland_e2e --velmora=PATH [--screenshots=FOLDER] [--xwayland]\n");
         return 2;
     }
     if (!SwayInstalled()) {
@@ -45,7 +50,7 @@ int main(int argc, char** argv) {
         return kSkipped;
     }
     if (!screenshots.empty()) std::filesystem::create_directories(screenshots);
-    sway = std::make_unique<SwaySession>();
+    sway = std::make_unique<SwaySession>(xwayland);
     const int status = RUN_ALL_TESTS();
     sway.reset();
     return status;

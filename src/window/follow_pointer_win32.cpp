@@ -1,18 +1,16 @@
-#include "forms/follow_pointer_win32.h"
+#include "window/follow_pointer_win32.h"
 
 #include <windowsx.h>
 
-namespace forms {
-
 namespace {
 
-UINT ReleaseMessage(MouseButton button) {
+UINT ReleaseMessage(forms::MouseButton button) {
     switch (button) {
-        case MouseButton::Left:
+        case forms::MouseButton::Left:
             return WM_LBUTTONUP;
-        case MouseButton::Right:
+        case forms::MouseButton::Right:
             return WM_RBUTTONUP;
-        case MouseButton::Middle:
+        case forms::MouseButton::Middle:
             return WM_MBUTTONUP;
     }
     return WM_LBUTTONUP;
@@ -20,7 +18,7 @@ UINT ReleaseMessage(MouseButton button) {
 
 }  // namespace
 
-void FollowPointerWhileHeld(HWND window, MouseButton button) {
+void FollowPointerWhileHeld(HWND window, forms::MouseButton button) {
     // Where the press was, on the screen: the position of the message being handled.
     const DWORD pressed = GetMessagePos();
     const POINT press{GET_X_LPARAM(pressed), GET_Y_LPARAM(pressed)};
@@ -53,5 +51,3 @@ void FollowPointerWhileHeld(HWND window, MouseButton button) {
     }
     if (GetCapture() == window) ReleaseCapture();
 }
-
-}  // namespace forms

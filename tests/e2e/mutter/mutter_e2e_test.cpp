@@ -1,0 +1,404 @@
+// The Linux program on GNOME's compositor, natively and through XWayland, used as a person
+// uses it: started, looked at over a black and a white desktop, dragged with each button and
+// closed with its close marks. Where the windows are comes from the screen's pixels.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "desktop_background.h"
+#include "mutter_session.h"
+#include "screenshot.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Rgb = Screenshot::Rgb;
+
+enum class Platform { Native, XWayland };
+enum class Button { Left = 1, Middle = 2, Right = 3 };
+
+const char* NameOf(Platform platform) {
+    return platform == Platform::Native ? "Native" : "XWayland";
+}
+
+const char* NameOf(Button button) {
+    switch (button) {
+        case Button::Left:
+            return "Left";
+        case Button::Middle:
+            return "Middle";
+        case Button::Right:
+            return "Right";
+    }
+    return "?";
+}
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point&) const = default;
+};
+Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+std::ostream& operator<<(std::ostream& out, Point p) { return out << p.x << "," << p.y; }
+
+struct Rect {
+    Point topLeft;
+    int width = 0;
+    int height = 0;
+};
+
+// In the windows' own logical pixels: the close marks, a point on the drag surface away from
+// the commands, and a plain stretch of each picture, away from every text.
+constexpr Point kCloseMark{416, 14};
+constexpr Point kOnDragSurface{200, 120};
+constexpr Point kMainPlain{308, 144};
+constexpr Point kAboutPlain{300, 150};
+constexpr Point kMainSize{439, 255};
+constexpr Point kAboutSize{440, 168};
+// Where the desktop shows in every test, in device pixels.
+constexpr Point kBackground{5, 5};
+
+// The windows' alpha: 95 and 80 percent of 255.
+constexpr int kMainAlpha = 242;
+constexpr int kAboutAlpha = 204;
+
+// In the settings file's own order, so that a file written again unchanged reads the same.
+constexpr const char* kStoredPlaces =
+    "[Path]\nopenfile=/nowhere/old.Bin\n\n[formXY]\nx=6000\nx1=3000\ny=3750\ny1=1500\n";
+
+int Scale() { return Session().scale; }
+Point Device(Point logical) { return {logical.x * Scale(), logical.y * Scale()}; }
+Point ScreenSize() { return Device({1024, 768}); }
+
+std::string Contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Real pointer input on the screen mutter draws into, as a person gives it.
+void Xdotool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"env", "DISPLAY=" + Session().hostDisplay, "xdotool"});
+    RunCommand(arguments);
+}
+
+std::optional<Screenshot> TakeScreenshot() {
+    const std::string command =
+        "import -display '" + Session().hostDisplay + "' -window root -depth 8 ppm:- 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        bytes.append(buffer, read);
+    if (pclose(pipe) != 0) return std::nullopt;
+    return ParsePpm(bytes);
+}
+
+bool Differs(Rgb a, Rgb b) {
+    return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 24;
+}
+
+// The rectangle where the picture differs from the desktop's colour in many pixels of a row and
+// of a column: a window, not the pointer.
+std::optional<Rect> FindWindow(const Screenshot& shot) {
+    const Rgb desktop = shot.At(kBackground.x, kBackground.y);
+    const Point screen = ScreenSize();
+    std::vector<int> rows(static_cast<size_t>(screen.y)), columns(static_cast<size_t>(screen.x));
+    for (int y = 0; y < screen.y; ++y)
+        for (int x = 0; x < screen.x; ++x)
+            if (Differs(shot.At(x, y), desktop)) {
+                ++rows[static_cast<size_t>(y)];
+                ++columns[static_cast<size_t>(x)];
+            }
+    constexpr int kMany = 60;
+    auto first = [](const std::vector<int>& counts) {
+        for (size_t i = 0; i < counts.size(); ++i)
+            if (counts[i] > kMany) return static_cast<int>(i);
+        return -1;
+    };
+    auto last = [](const std::vector<int>& counts) {
+        for (size_t i = counts.size(); i-- > 0;)
+            if (counts[i] > kMany) return static_cast<int>(i);
+        return -1;
+    };
+    const int top = first(rows), left = first(columns);
+    if (top < 0 || left < 0) return std::nullopt;
+    return Rect{{left, top}, last(columns) - left + 1, last(rows) - top + 1};
+}
+
+class MutterTest : public testing::Test {
+protected:
+    void SetUp() override { ShowBackground(0x000000); }
+
+    void TearDown() override {
+        velmora.reset();  // ends the program if the test did not
+        const std::string written = Contents(StandardError());
+        if (allowedOnStandardError.empty()) {
+            EXPECT_EQ(written, "") << "the program wrote on standard error";
+        } else {
+            std::istringstream lines(written);
+            for (std::string line; std::getline(lines, line);)
+                EXPECT_NE(line.find(allowedOnStandardError), std::string::npos) << line;
+        }
+    }
+
+    std::filesystem::path Ini() const { return home.Path() / ".config/Velmora/Velmora.ini"; }
+    std::filesystem::path StandardError() const { return home.Path() / "stderr.txt"; }
+
+    void StoreSettings(const std::string& ini) {
+        std::filesystem::create_directories(Ini().parent_path());
+        std::ofstream(Ini()) << ini;
+    }
+
+    // As a GNOME session starts it: both displays set. Natively only when the user asks.
+    void Start(Platform platform, const std::string& display = Session().display) {
+        const std::filesystem::path runtime = home.Path() / "runtime";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        velmora = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>>\"$1\"",
+                                     VelmoraExecutable().string(), StandardError().string()},
+            std::map<std::string, std::string>{
+                {"HOME", home.Path().string()},
+                {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
+                {"XDG_RUNTIME_DIR", runtime.string()},
+                {"XDG_CURRENT_DESKTOP", "GNOME"},
+                {"XDG_SESSION_TYPE", "wayland"},
+                {"WAYLAND_DISPLAY", Session().waylandDisplay},
+                {"DISPLAY", display},
+                {"XAUTHORITY", Session().xauthority},
+                {"QT_QPA_PLATFORM", platform == Platform::Native ? "wayland" : ""}});
+        ASSERT_TRUE(velmora->Started());
+    }
+
+    // A window of `size` (logical pixels) once it is on the screen and has stopped moving.
+    std::optional<Rect> WaitFor(Point size, std::chrono::seconds patience = 10s) {
+        const Point device = Device(size);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        std::optional<Rect> last;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(150ms);
+            const std::optional<Screenshot> shot = TakeScreenshot();
+            std::optional<Rect> now = shot ? FindWindow(*shot) : std::nullopt;
+            if (now && (now->width != device.x || now->height != device.y)) now.reset();
+            if (now && last && now->topLeft == last->topLeft) return now;
+            last = now;
+        }
+        return std::nullopt;
+    }
+
+    // The pointer out of the way, in the screen's corner.
+    void Park() {
+        Xdotool(
+            {"mousemove", std::to_string(ScreenSize().x - 1), std::to_string(ScreenSize().y - 1)});
+    }
+
+    void ClickAt(Point at) {
+        Xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y), "sleep", "0.1", "click",
+                 "1", "sleep", "0.1"});
+        Park();
+    }
+
+    // Presses `button` at `from`, moves the pointer by `by` in a few steps, releases it there.
+    void Drag(Point from, Point by, Button button) {
+        const std::string b = std::to_string(static_cast<int>(button));
+        std::vector<std::string> steps{"mousemove",
+                                       std::to_string(from.x),
+                                       std::to_string(from.y),
+                                       "sleep",
+                                       "0.1",
+                                       "mousedown",
+                                       b,
+                                       "sleep",
+                                       "0.3"};
+        for (int step = 1; step <= 4; ++step)
+            steps.insert(steps.end(), {"mousemove", std::to_string(from.x + by.x * step / 4),
+                                       std::to_string(from.y + by.y * step / 4), "sleep", "0.1"});
+        steps.insert(steps.end(), {"sleep", "0.2", "mouseup", b, "sleep", "0.2"});
+        Xdotool(steps);
+    }
+
+    // Closes both windows with their close marks; the program's exit status.
+    std::optional<int> CloseBoth(Point mainAt) {
+        ClickAt(mainAt + Device(kCloseMark));
+        const std::optional<Rect> about = WaitFor(kAboutSize);
+        EXPECT_TRUE(about) << "no About window after the main window's close mark";
+        if (!about) return std::nullopt;
+        ClickAt(about->topLeft + Device(kCloseMark));
+        return velmora->WaitForExit(10s);
+    }
+
+    // Gives the desktop a plain colour and waits until it shows.
+    bool ShowBackground(std::uint32_t rgb) {
+        Background().SetColour(rgb);
+        Park();
+        const Rgb wanted{static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xff),
+                         static_cast<int>(rgb & 0xff)};
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::optional<Screenshot> shot = TakeScreenshot();
+            if (shot && shot->At(kBackground.x, kBackground.y) == wanted) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    std::optional<Rgb> PixelAt(Point at) {
+        const std::optional<Screenshot> shot = TakeScreenshot();
+        if (!shot) return std::nullopt;
+        return shot->At(at.x, at.y);
+    }
+
+    // For a person to look at: the screen over a coloured desktop.
+    void SaveScreenshot(const std::string& name) {
+        if (ScreenshotFolder().empty()) return;
+        ASSERT_TRUE(ShowBackground(0x3a6ea5));
+        const std::string file = (ScreenshotFolder() / (name + ".png")).string();
+        EXPECT_EQ(
+            RunCommand({"import", "-display", Session().hostDisplay, "-window", "root", file}), 0);
+    }
+
+    // A window at `alpha` over black shows its own colour times alpha / 255, and over white
+    // that plus 255 - alpha: white shows through by the same amount in every channel. A window
+    // blended twice, or not at all, shows another amount.
+    void ExpectBlended(Point at, int alpha, const char* window) {
+        ASSERT_TRUE(ShowBackground(0x000000));
+        const std::optional<Rgb> overBlack = PixelAt(at);
+        ASSERT_TRUE(ShowBackground(0xffffff));
+        const std::optional<Rgb> overWhite = PixelAt(at);
+        ASSERT_TRUE(overBlack && overWhite);
+        const int through = 255 - alpha;
+        EXPECT_NEAR(overWhite->red - overBlack->red, through, 2) << window << ", red";
+        EXPECT_NEAR(overWhite->green - overBlack->green, through, 2) << window << ", green";
+        EXPECT_NEAR(overWhite->blue - overBlack->blue, through, 2) << window << ", blue";
+    }
+
+    std::string ShotName(const std::string& what) const {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name =
+            std::string(info->name()) + "_" + what + "_scale" + std::to_string(Scale());
+        for (char& c : name)
+            if (c == '/') c = '_';
+        return name;
+    }
+
+    TempFolder home;  // the user's home, holding the program's settings
+    std::unique_ptr<ChildProcess> velmora;
+    std::string allowedOnStandardError;  // what every line written there must hold, if any
+};
+
+void PrintTo(Platform platform, std::ostream* out) { *out << NameOf(platform); }
+
+class PlatformTest : public MutterTest, public testing::WithParamInterface<Platform> {};
+
+TEST_P(PlatformTest, BothWindowsShowBlendedWithTheDesktopAtTheirOpacity) {
+    Start(GetParam());
+    const std::optional<Rect> main = WaitFor(kMainSize);
+    ASSERT_TRUE(main) << "the main window did not show";
+    ExpectBlended(main->topLeft + Device(kMainPlain), kMainAlpha, "main window");
+    SaveScreenshot(ShotName("main"));
+
+    ClickAt(main->topLeft + Device(kCloseMark));
+    const std::optional<Rect> about = WaitFor(kAboutSize);
+    ASSERT_TRUE(about) << "no About window after the main window's close mark";
+    ExpectBlended(about->topLeft + Device(kAboutPlain), kAboutAlpha, "About window");
+    SaveScreenshot(ShotName("about"));
+
+    ClickAt(about->topLeft + Device(kCloseMark));
+    EXPECT_EQ(velmora->WaitForExit(10s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, PlatformTest,
+                         testing::Values(Platform::Native, Platform::XWayland),
+                         [](const testing::TestParamInfo<Platform>& row) {
+                             return std::string(NameOf(row.param));
+                         });
+
+struct DragCase {
+    Platform platform;
+    Button button;
+    // Whether the window goes with the pointer; where it cannot also stop at the release, it
+    // stays.
+    bool moves;
+};
+
+void PrintTo(const DragCase& row, std::ostream* out) {
+    *out << NameOf(row.platform) << " " << NameOf(row.button);
+}
+
+class DragTest : public MutterTest, public testing::WithParamInterface<DragCase> {};
+
+TEST_P(DragTest, MovesTheWindowByThePointersDistanceAndStopsAtTheRelease) {
+    Start(GetParam().platform);
+    const std::optional<Rect> main = WaitFor(kMainSize);
+    ASSERT_TRUE(main);
+    const Point start = main->topLeft;
+    // Down and to the right: mutter keeps a window's top below the screen's top edge.
+    const Point by = Device({60, 40});
+
+    Drag(start + Device(kOnDragSurface), by, GetParam().button);
+    // The button is up: moving the pointer on leaves the window where the drag ended.
+    Xdotool({"mousemove", std::to_string(Device({900, 700}).x),
+             std::to_string(Device({900, 700}).y), "sleep", "0.3"});
+    Park();
+    const std::optional<Rect> moved = WaitFor(kMainSize);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->topLeft, GetParam().moves ? start + by : start);
+
+    // The clicks after it are clicks like any other: the close marks close.
+    EXPECT_EQ(CloseBoth(moved->topLeft), 0);
+}
+
+// mutter ends its move only at the left and the middle (its resize) button's release: with the
+// right one natively nothing can move the window and stop at the release.
+INSTANTIATE_TEST_SUITE_P(Buttons, DragTest,
+                         testing::Values(DragCase{Platform::Native, Button::Left, true},
+                                         DragCase{Platform::Native, Button::Middle, true},
+                                         DragCase{Platform::Native, Button::Right, false},
+                                         DragCase{Platform::XWayland, Button::Left, true},
+                                         DragCase{Platform::XWayland, Button::Middle, true},
+                                         DragCase{Platform::XWayland, Button::Right, true}),
+                         [](const testing::TestParamInfo<DragCase>& row) {
+                             return std::string(NameOf(row.param.platform)) +
+                                    NameOf(row.param.button);
+                         });
+
+TEST_F(MutterTest, ThroughXWaylandTheStoredPlacesAreRestoredAndKept) {
+    StoreSettings(kStoredPlaces);
+    Start(Platform::XWayland);
+    const std::optional<Rect> main = WaitFor(kMainSize);
+    ASSERT_TRUE(main);
+    // 6000 and 3750 twips, at 15 twips a pixel.
+    EXPECT_EQ(main->topLeft, Device({400, 250}));
+    ClickAt(main->topLeft + Device(kCloseMark));
+    const std::optional<Rect> about = WaitFor(kAboutSize);
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->topLeft, Device({200, 100}));
+    ClickAt(about->topLeft + Device(kCloseMark));
+    EXPECT_EQ(velmora->WaitForExit(10s), 0);
+    EXPECT_EQ(Contents(Ini()), kStoredPlaces);
+}
+
+TEST_F(MutterTest, AnUnreachableDisplayGivesWayToWayland) {
+    // What Qt says of the display it could not reach is all the program may write.
+    allowedOnStandardError = "xcb";
+    Start(Platform::XWayland, ":987");
+    const std::optional<Rect> main = WaitFor(kMainSize);
+    ASSERT_TRUE(main) << "no main window: " << Contents(StandardError());
+    EXPECT_EQ(CloseBoth(main->topLeft), 0);
+}
+
+}  // namespace
