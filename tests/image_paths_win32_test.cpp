@@ -15,9 +15,9 @@ namespace {
 
 class Recorder final : public ImagePathVisitor {
 public:
-    bool Image(const std::string& path, const ImageFile& file) override {
-        paths.push_back(path);
-        fields.push_back(ReadImageFields(file));
+    bool Image(const ImagePlace& place) override {
+        paths.push_back(place.path);
+        fields.push_back(ReadImageFields(OpenImage(place)));
         return true;
     }
     bool Failure(const std::string& path, const std::string& description) override {
@@ -49,7 +49,6 @@ TEST(VisitImagePaths, ANameWithAnUnpairedSurrogateIsFoundOpenedAndNamedExactly) 
     ASSERT_EQ(recorder.paths, std::vector<std::string>{root + "\\a\xED\xA0\x80.bin"});
     EXPECT_EQ(recorder.fields[0].failure, "");
     EXPECT_EQ(recorder.fields[0].reached, 5u);
-
 }
 
 }  // namespace
