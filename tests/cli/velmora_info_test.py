@@ -447,15 +447,20 @@ class VelmoraInfoWindows(Fixtures):
             self.assertEqual(run.records()[0]["path"], "wild\\*.img")
             self.assertTrue(run.records()[0]["error"])
             # As in cmd.exe's own commands, only the last component is a pattern: a '*' or
-            # '?' before it is part of a name, which the system refuses, and so is a pattern
-            # in a folder that is none.
-            run = self.run_program("--json", "wil*\\a.bin", "wil?\\*.bin", "nowhere\\*.bin")
+            # '?' before it is part of a name, which the system refuses as it refuses such a
+            # name anywhere; a pattern in a folder that does not exist fails as that folder.
+            given = ["wil*\\a.bin", "wil?\\*.bin", "nowhere\\*.bin", "nowhere\\a.bin",
+                     "wild\\*.img"]
+            run = self.run_program("--json", *given)
             self.assertEqual(run.status, 1)
             records = run.records()
-            self.assertEqual([r["path"] for r in records],
-                             ["wil*\\a.bin", "wil?\\*.bin", "nowhere\\*.bin"])
-            print(records)
+            self.assertEqual([r["path"] for r in records], given)
             self.assertTrue(all(r["error"] and r["length"] is None for r in records))
+            invalid, invalid_folder, no_folder, no_folder_file, no_match = \
+                [r["error"] for r in records]
+            self.assertEqual(invalid_folder, invalid)
+            self.assertEqual(no_folder, no_folder_file)
+            self.assertEqual(len({invalid, no_folder, no_match}), 3)
         finally:
             shutil.rmtree(folder)
 
