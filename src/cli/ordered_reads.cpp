@@ -19,6 +19,7 @@ constexpr std::size_t kWaitingPerReader = 4;
 // A read that took this long waited on its device or network; from the page cache one takes
 // a few microseconds.
 constexpr std::chrono::microseconds kWaitedRead{500};
+constexpr unsigned kWaitedReadsInARow = 2;
 
 // One record between the walk and the output.
 struct Slot {
@@ -59,11 +60,15 @@ public:
         if (idle_ > 0) {
             work_.notify_one();
         } else if (readers_.empty()) {
-            // No thread could be started: the walk reads it itself.
+            // Until a read waits, the walk reads each image itself: from the page cache a
+            // thread of its own would cost more than it overlaps. (So too when no thread
+            // can be started.)
             slot.state = Slot::State::Reading;
             taken_ = added_;
-            ReadSlot(slot);
+            // Two in a row: one alone may be the machine's load, not the device.
+            walkWaited_ = ReadSlot(slot) ? walkWaited_ + 1 : 0;
             Complete(lock, seq);
+            if (walkWaited_ >= kWaitedReadsInARow) StartReader();
         }
         return !lost_;
     }
@@ -216,6 +221,7 @@ private:
     std::uint64_t taken_ = 0;       // no image before it waits for a reader
     std::uint64_t printed_ = 0;     // records printed
     unsigned idle_ = 0;             // readers waiting for an image
+    unsigned walkWaited_ = 0;       // the walk's own last reads that waited, in a row
     bool printing_ = false;
     bool walkerWaits_ = false;
     bool ended_ = false;  // the walk has found everything
@@ -227,7 +233,7 @@ private:
 
 ReadPlan PlanReads(unsigned jobs) {
     ReadPlan plan;
-    plan.readers = jobs == 0 ? 1 : jobs;
+    plan.readers = jobs == 0 ? 0 : jobs;
     plan.mostReaders = jobs == 0 ? kDefaultMostReaders : jobs;
     // Each record waiting may hold its folder open, each reader its image too.
     const std::size_t room = ImagesThatMayWait();

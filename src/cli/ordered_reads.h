@@ -8,15 +8,18 @@
 
 // How many images are read at once, and how far the walk may run ahead of the output.
 struct ReadPlan {
-    unsigned readers = 1;      // started at once
+    // Reader threads started at once; with none, the walk reads the images itself until a
+    // read waits on its device, and then starts one.
+    unsigned readers = 0;
     unsigned mostReaders = 1;  // at most; 1 reads one image after another on the walk's thread
     std::size_t waiting = 1;   // records found but not yet printed, at most
 };
 
-// The plan for `jobs` reads at once. 0 chooses: one reader at first, and one more each time a
-// read waited on its device or network while other images waited for a reader, up to 64; a
-// warm page cache so keeps few threads, a NAS many. Both are held to what the system's limit
-// on open files allows.
+// The plan for `jobs` reads at once. 0 chooses: the walk reads while reads are quick (a warm
+// page cache, where threads cost more than they overlap); from the first read that waited on
+// its device or network a reader thread takes over, and one more starts each time a read
+// waited while other images waited for a reader, up to 64, so that a NAS gets many requests
+// in flight. Both are held to what the system's limit on open files allows.
 ReadPlan PlanReads(unsigned jobs);
 
 // Walks every PATH in `paths` on the calling thread while readers read the images it finds,
