@@ -137,6 +137,15 @@ def drop_page_cache():
         file.write("3\n")
 
 
+def unmount(mount):
+    """Unmounts the stand-in, waiting while the kernel still releases files a run closed."""
+    for _ in range(100):
+        if subprocess.run(["fusermount3", "-u", mount], stderr=subprocess.DEVNULL).returncode == 0:
+            return
+        time.sleep(0.1)
+    subprocess.run(["fusermount3", "-u", "-z", mount], check=False)
+
+
 @contextlib.contextmanager
 def slow_mount(slow_fs, source, mount, delay_us, threads):
     """`source` at `mount` through the stand-in, for as long as the block runs."""
@@ -152,7 +161,7 @@ def slow_mount(slow_fs, source, mount, delay_us, threads):
             time.sleep(0.05)
         yield mount
     finally:
-        subprocess.run(["fusermount3", "-u", mount], check=False)
+        unmount(mount)
         server.wait(timeout=30)
 
 

@@ -118,10 +118,12 @@ private:
     }
 
     // Under the lock. A reader that cannot be started leaves the others to do the work.
-    void StartReader() {
+    bool StartReader() {
         try {
             readers_.emplace_back(&OrderedReads::Read, this);
+            return true;
         } catch (const std::system_error&) {
+            return false;
         }
     }
 
@@ -153,9 +155,14 @@ private:
             lock.unlock();
             const bool waited = ReadSlot(slot);
             lock.lock();
-            // Reads that wait leave the processor free: another reader overlaps the next wait.
-            if (waited && idle_ == 0 && taken_ < added_ && readers_.size() < mostReaders_)
-                StartReader();
+            // Reads that wait leave the processor free: a reader for each image waiting,
+            // so that the next round trip already has them all in flight.
+            if (waited && idle_ == 0) {
+                const std::uint64_t wanted =
+                    std::min<std::uint64_t>(mostReaders_, readers_.size() + (added_ - taken_));
+                while (readers_.size() < wanted && StartReader()) {
+                }
+            }
             Complete(lock, seq);
         }
     }

@@ -36,6 +36,15 @@ def write_image(path, length, index):
                 file.write(f"IMAGE {index} ROW {row}".encode().ljust(last - first + 1, b"\0"))
 
 
+def unmount(mount):
+    """Unmounts the stand-in, waiting while the kernel still releases files a run closed."""
+    for _ in range(100):
+        if subprocess.run(["fusermount3", "-u", mount], stderr=subprocess.DEVNULL).returncode == 0:
+            return
+        time.sleep(0.1)
+    subprocess.run(["fusermount3", "-u", "-z", mount], check=False)
+
+
 class SlowFileSystem(unittest.TestCase):
 
     @classmethod
@@ -75,7 +84,7 @@ class SlowFileSystem(unittest.TestCase):
                                        stdin=subprocess.DEVNULL, capture_output=True,
                                        timeout=120)
         finally:
-            subprocess.run(["fusermount3", "-u", self.mount], check=False)
+            unmount(self.mount)
             _, said = server.communicate(timeout=30)
         count = re.search(rb"slow_fs: requests (\d+), most in progress at once (\d+)", said)
         self.assertIsNotNone(count, said)
