@@ -16,10 +16,10 @@ struct ReadPlan {
 };
 
 // The plan for `jobs` reads at once. 0 chooses: the walk reads while reads are quick (a warm
-// page cache, where threads cost more than they overlap); from the first read that waited on
-// its device or network a reader thread takes over, and one more starts each time a read
-// waited while other images waited for a reader, up to 64, so that a NAS gets many requests
-// in flight. Both are held to what the system's limit on open files allows.
+// page cache, where threads cost more than they overlap); once two reads in a row waited on
+// the device or network a reader thread takes over, and each read that waited starts a
+// reader for every image waiting, up to 64, so that a NAS gets many requests in flight.
+// Both are held to what the system's limit on open files allows.
 ReadPlan PlanReads(unsigned jobs);
 
 // Walks every PATH in `paths` on the calling thread while readers read the images it finds,
