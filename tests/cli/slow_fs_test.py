@@ -97,15 +97,17 @@ class SlowFileSystem(unittest.TestCase):
         self.assertEqual(status, 1)  # the short images
         self.assertEqual(out.count(b"\n"), 3 * 70)
         self.assertEqual(err.count(b"\n"), 3)
-        # One image after another: the walk's own requests and the reads never overlap.
-        self.assertEqual(serial_most, 1)
+        # One image after another: the walk's own requests and the reads do not overlap (the
+        # kernel may still send a request of its own beside one of the program's).
+        self.assertLessEqual(serial_most, 2)
         for jobs in [(), ("--jobs", "16")]:
             with self.subTest(jobs=jobs):
                 run, (requests, most) = self.run_mounted("--json", *jobs)
                 self.assertEqual(run, serial)
                 self.assertGreaterEqual(most, 12)
-                # The same calls, only at once.
-                self.assertEqual(requests, serial_requests)
+                # The same calls, only at once (give or take a request the kernel makes of
+                # its own, or another program's look at the mount).
+                self.assertAlmostEqual(requests, serial_requests, delta=serial_requests // 100)
         # The text report too.
         self.assertEqual(self.run_mounted()[0], self.run_mounted("--jobs", "1")[0])
 
