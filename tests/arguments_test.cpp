@@ -16,6 +16,7 @@ struct ArgumentsCase {
     bool json;
     std::vector<std::string> paths;
     std::string problem;
+    unsigned jobs = 0;
 };
 
 void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << c.what; }
@@ -29,6 +30,7 @@ TEST_P(ParseArgumentsCase, ReadsTheCommandLine) {
     EXPECT_EQ(parsed.json, c.json);
     EXPECT_EQ(parsed.paths, c.paths);
     EXPECT_EQ(parsed.problem, c.problem);
+    EXPECT_EQ(parsed.jobs, c.jobs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +70,54 @@ INSTANTIATE_TEST_SUITE_P(
                       Action::UsageError,
                       false,
                       {},
-                      "unknown option '-q'"}),
+                      "unknown option '-q'"},
+        ArgumentsCase{"jobs_next", {"-j", "8", "a"}, Action::Inspect, false, {"a"}, "", 8},
+        ArgumentsCase{"jobs_joined", {"a", "-j16"}, Action::Inspect, false, {"a"}, "", 16},
+        ArgumentsCase{"jobs_long", {"--jobs", "1", "a"}, Action::Inspect, false, {"a"}, "", 1},
+        ArgumentsCase{"jobs_equals", {"--jobs=256", "a"}, Action::Inspect, false, {"a"}, "", 256},
+        // The number is the option's even where it could be a PATH.
+        ArgumentsCase{
+            "jobs_then_paths", {"--jobs", "2", "3"}, Action::Inspect, false, {"3"}, "", 2},
+        ArgumentsCase{
+            "jobs_last_wins", {"-j2", "-j", "5", "a"}, Action::Inspect, false, {"a"}, "", 5},
+        ArgumentsCase{
+            "jobs_after_double_dash", {"--", "-j", "2"}, Action::Inspect, false, {"-j", "2"}, ""},
+        ArgumentsCase{"jobs_missing",
+                      {"a", "-j"},
+                      Action::UsageError,
+                      false,
+                      {"a"},
+                      "option '-j' needs a number"},
+        ArgumentsCase{"jobs_zero",
+                      {"--jobs=0", "a"},
+                      Action::UsageError,
+                      false,
+                      {"a"},
+                      "option '--jobs' needs a number from 1 to 256, not '0'"},
+        ArgumentsCase{"jobs_too_many",
+                      {"-j", "257", "a"},
+                      Action::UsageError,
+                      false,
+                      {"a"},
+                      "option '-j' needs a number from 1 to 256, not '257'"},
+        ArgumentsCase{"jobs_signed",
+                      {"-j", "+4", "a"},
+                      Action::UsageError,
+                      false,
+                      {"a"},
+                      "option '-j' needs a number from 1 to 256, not '+4'"},
+        ArgumentsCase{"jobs_trailing",
+                      {"-j4x", "a"},
+                      Action::UsageError,
+                      false,
+                      {"a"},
+                      "option '-j' needs a number from 1 to 256, not '4x'"},
+        ArgumentsCase{"jobs_help_still_checked",
+                      {"--help", "-j", "0"},
+                      Action::UsageError,
+                      false,
+                      {},
+                      "option '-j' needs a number from 1 to 256, not '0'"}),
     [](const auto& p) { return std::string(p.param.what); });
 
 }  // namespace

@@ -15,9 +15,9 @@ namespace {
 
 class Recorder final : public ImagePathVisitor {
 public:
-    bool Image(const std::string& path, const ImageFile& file) override {
-        paths.push_back(path);
-        fields.push_back(ReadImageFields(file));
+    bool Image(const ImagePlace& place) override {
+        paths.push_back(place.path);
+        fields.push_back(ReadImageFields(OpenImage(place)));
         return true;
     }
     bool Failure(const std::string& path, const std::string& description) override {

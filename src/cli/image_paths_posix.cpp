@@ -1,12 +1,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "cli/image_name.h"
@@ -18,37 +21,53 @@ namespace {
 // again by path afterwards, so that no depth runs out of descriptors.
 constexpr std::size_t kFoldersKeptOpen = 16;
 
-// One folder being walked, open for listing and for opening its entries relative to it.
+// The place of a file named directly: opened by its path.
+const std::shared_ptr<const OpenFolder> kNamedDirectly;
+
+}  // namespace
+
+// A folder open for listing and for opening its entries relative to it.
+class OpenFolder {
+public:
+    explicit OpenFolder(DIR* folder) : folder_(folder) {}
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder() { closedir(folder_); }
+
+    DIR* Get() const { return folder_; }
+    int Fd() const { return dirfd(folder_); }
+
+private:
+    DIR* const folder_;
+};
+
+namespace {
+
+// One folder being walked. The images found in it keep it open while they wait to be read.
 class Folder {
 public:
-    Folder() = default;
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    ~Folder() { Close(); }
-
     // Takes over the descriptor `fd` of a folder; false with errno set when it is none.
     bool Take(int fd) {
         Close();
         if (fd < 0) return false;
-        folder_ = fdopendir(fd);
-        if (folder_ == nullptr) {
+        DIR* folder = fdopendir(fd);
+        if (folder == nullptr) {
             const int error = errno;
             close(fd);
             errno = error;
             return false;
         }
+        open_ = std::make_shared<const OpenFolder>(folder);
         return true;
     }
-    void Close() {
-        if (folder_ != nullptr) closedir(folder_);
-        folder_ = nullptr;
-    }
-    bool IsOpen() const { return folder_ != nullptr; }
-    DIR* Get() const { return folder_; }
-    int Fd() const { return dirfd(folder_); }
+    void Close() { open_.reset(); }
+    bool IsOpen() const { return open_ != nullptr; }
+    DIR* Get() const { return open_->Get(); }
+    int Fd() const { return open_->Fd(); }
+    const std::shared_ptr<const OpenFolder>& Shared() const { return open_; }
 
 private:
-    DIR* folder_ = nullptr;
+    std::shared_ptr<const OpenFolder> open_;
 };
 
 struct Entry {
@@ -148,7 +167,7 @@ private:
         // reported can be opened as it is printed.
         if (path_.size() >= PATH_MAX) return Fail(ENAMETOOLONG);
         if (entry.kind == Entry::Kind::Image)
-            return visitor_.Image(path_, ImageFile(folder.Fd(), entry.name.c_str()));
+            return visitor_.Image({path_, folder.Shared(), path_.size() - entry.name.size()});
 
         Folder inner;
         // O_NOFOLLOW: a folder swapped for a link since it was listed is not entered.
@@ -167,9 +186,24 @@ private:
 
 }  // namespace
 
+ImageFile OpenImage(const ImagePlace& place) {
+    if (place.folder == nullptr) return ImageFile(place.path);
+    return ImageFile(place.folder->Fd(), place.path.c_str() + place.nameAt);
+}
+
+std::size_t ImagesThatMayWait() {
+    // Kept for the standard streams, the walk's own folders and a little to spare.
+    constexpr rlim_t kReserved = 3 + kFoldersKeptOpen + 13;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<std::size_t>::max();
+    if (limit.rlim_cur <= kReserved) return 1;
+    return static_cast<std::size_t>(limit.rlim_cur - kReserved);
+}
+
 bool VisitImagePaths(const std::string& argument, ImagePathVisitor& visitor) {
     struct stat status {};
     if (stat(argument.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return visitor.Image(argument, ImageFile(argument));
+        return visitor.Image({argument, kNamedDirectly, 0});
     return Walk(visitor).Root(argument);
 }

@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +13,9 @@
 #include "common/wide_text_win32.h"
 
 namespace {
+
+// Windows opens every image by its path.
+const std::shared_ptr<const OpenFolder> kByPath;
 
 // Closes a search on every way out of it.
 class FindHandle {
@@ -102,7 +107,7 @@ public:
 
     bool Image(const Name& path) {
         reported_ = true;
-        return visitor_.Image(path.text, ImageFile(path.text));
+        return visitor_.Image({path.text, kByPath, 0});
     }
 
     bool Fail(const std::string& path, DWORD error) {
@@ -167,11 +172,14 @@ bool Matches(std::wstring_view pattern, std::wstring_view name) {
     return p == pattern.size();
 }
 
-// Whether the last component of `path` is a pattern; the `\\?\` or `\\.\` form is no part of
-// one.
+// Whether the last component of `path` is a pattern, as cmd.exe's own commands take one: a
+// '*' or '?' before it is part of a name, which the system refuses. The `\\?\` or `\\.\`
+// form is no part of a component.
 bool HasWildcard(const std::wstring& path) {
-    const std::size_t from = HasDevicePrefix(path) ? 4 : 0;
-    return path.find_first_of(L"*?", from) != std::wstring::npos;
+    std::size_t last = path.find_last_of(L"\\/:");
+    last = last == std::wstring::npos ? 0 : last + 1;
+    if (HasDevicePrefix(path)) last = std::max<std::size_t>(last, 4);
+    return path.find_first_of(L"*?", last) != std::wstring::npos;
 }
 
 bool VisitMatches(const std::wstring& argument, ImagePathVisitor& visitor) {
@@ -183,21 +191,29 @@ bool VisitMatches(const std::wstring& argument, ImagePathVisitor& visitor) {
     // Files that match are named directly, whatever their names; folders that match are
     // searched.
     std::vector<Entry> matches;
-    ForEachEntry(folder.wide.empty() ? L"." : folder.wide, [&](const WIN32_FIND_DATAW& entry) {
-        if (!Matches(pattern, Folded(entry.cFileName))) return;
-        if (!IsFolder(entry)) {
-            matches.push_back({NameOf(entry.cFileName), false});
-        } else if (!IsLink(entry)) {
-            matches.push_back({NameOf(entry.cFileName), true});
-        }
-    });
+    const DWORD error =
+        ForEachEntry(folder.wide.empty() ? L"." : folder.wide, [&](const WIN32_FIND_DATAW& entry) {
+            if (!Matches(pattern, Folded(entry.cFileName))) return;
+            if (!IsFolder(entry)) {
+                matches.push_back({NameOf(entry.cFileName), false});
+            } else if (!IsLink(entry)) {
+                matches.push_back({NameOf(entry.cFileName), true});
+            }
+        });
     Walk walk(visitor);
     if (!walk.Visit(folder, matches)) return false;
     if (walk.Reported()) return true;
-    return walk.Fail(Utf16ToWtf8(std::wstring_view(argument)), ERROR_FILE_NOT_FOUND);
+    // A folder that cannot be listed says why; one that can, that nothing matched.
+    return walk.Fail(Utf16ToWtf8(std::wstring_view(argument)),
+                     error != 0 ? error : ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace
+
+ImageFile OpenImage(const ImagePlace& place) { return ImageFile(place.path); }
+
+// Handles are no scarce resource.
+std::size_t ImagesThatMayWait() { return std::numeric_limits<std::size_t>::max(); }
 
 bool VisitImagePaths(const std::string& argument, ImagePathVisitor& visitor) {
     const std::wstring wide = Wtf8ToUtf16<wchar_t>(argument);

@@ -4,7 +4,8 @@
 
 #include "cli/arguments.h"
 #include "cli/image_paths.h"
-#include "cli/image_report.h"
+#include "cli/ordered_reads.h"
+#include "cli/record_printer.h"
 #include "inspection/field_display.h"
 #include "inspection/read_image_fields.h"
 
@@ -15,83 +16,64 @@ constexpr std::string_view kHelp =
     "of each STARSAT 4200/4000 firmware image. A PATH that is a folder is searched, with its\n"
     "subfolders, for files whose names end in .bin in any letter case.\n"
     "\n"
-    "  --json     one JSON object per file, one per line\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "  --         take every later argument as a PATH\n"
+    "  --json        one JSON object per file, one per line\n"
+    "  -j, --jobs N  read up to N images at once (1 to 256; 1 reads one after another);\n"
+    "                by default one after another while reads are quick, and up to 64\n"
+    "                at once when they wait on a slow disk or network; the output is the\n"
+    "                same in any case\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n"
+    "  --            take every later argument as a PATH\n"
     "\n"
     "Exit status: 0 when every file gave all five texts, 1 when any did not or a folder's\n"
     "entry could not be examined, 2 for a usage error, 3 when the output could not be written.\n";
 
-// Names and descriptions reach a terminal only as text that cannot command it.
-std::string FailureLine(std::string_view path, std::string_view description) {
-    return "velmora-info: " + DisplayNameText(path) + ": " + DisplayText(description) + '\n';
-}
-
-// Reports each file the walk meets as soon as it is read.
-class Report final : public ImagePathVisitor {
+// One image after another, each read on the walk's thread as soon as it is found.
+class ReadEachInTurn final : public ImagePathVisitor {
 public:
-    Report(Output& output, bool json) : output_(output), json_(json) {}
+    explicit ReadEachInTurn(RecordPrinter& printer) : printer_(printer) {}
 
-    bool Image(const std::string& path, const ImageFile& file) override {
-        ReadImageFields(file, fields_);
-        return Record(path, fields_);
+    bool Image(const ImagePlace& place) override {
+        ReadImageFields(OpenImage(place), fields_);
+        return printer_.Print(place.path, fields_);
     }
 
     bool Failure(const std::string& path, const std::string& description) override {
         ImageFields fields;
         fields.failure = description;
-        return Record(path, fields);
+        return printer_.Print(path, fields);
     }
-
-    bool AnyFailed() const { return anyFailed_; }
 
 private:
-    bool Record(const std::string& path, const ImageFields& fields) {
-        record_.clear();
-        if (json_) {
-            AppendJsonReport(record_, path, fields);
-        } else {
-            // A blank line between blocks, none before the first.
-            if (!first_) record_ += '\n';
-            AppendTextReport(record_, path, fields);
-        }
-        first_ = false;
-        if (!output_.Result(record_)) return false;
-        if (!fields.failure.empty()) {
-            output_.Failure(FailureLine(path, fields.failure));
-            anyFailed_ = true;
-        }
-        return true;
-    }
-
-    Output& output_;
-    const bool json_;
-    bool first_ = true;
-    bool anyFailed_ = false;
+    RecordPrinter& printer_;
     // Kept from file to file, with their room, so that a record costs no allocation.
     ImageFields fields_;
-    std::string record_;
 };
 
-int Inspect(const Arguments& parsed, Output& output) {
-    Report report(output, parsed.json);
-    for (const std::string& argument : parsed.paths) {
-        if (!VisitImagePaths(argument, report)) break;
+ExitStatus Inspect(const Arguments& parsed, Output& output) {
+    RecordPrinter printer(output, parsed.json);
+    const ReadPlan plan = PlanReads(parsed.jobs);
+    if (plan.mostReaders > 1) {
+        ReadInOrder(parsed.paths, plan, printer);
+    } else {
+        ReadEachInTurn report(printer);
+        for (const std::string& argument : parsed.paths) {
+            if (!VisitImagePaths(argument, report)) break;
+        }
     }
-    return report.AnyFailed() ? kSomeFileFailed : kAllFilesRead;
+    return printer.AnyFailed() ? ExitStatus::SomeFileFailed : ExitStatus::AllFilesRead;
 }
 
 }  // namespace
 
-int RunInfo(const std::vector<std::string>& arguments, Output& output) {
+ExitStatus RunInfo(const std::vector<std::string>& arguments, Output& output) {
     const Arguments parsed = ParseArguments(arguments);
-    int status = kAllFilesRead;
+    ExitStatus status = ExitStatus::AllFilesRead;
     switch (parsed.action) {
         case Arguments::Action::UsageError:
             output.Failure("velmora-info: " + DisplayNameText(parsed.problem) + '\n');
             output.Failure(std::string(kUsage) + '\n');
-            return kUsageError;
+            return ExitStatus::UsageError;
         case Arguments::Action::Help:
             output.Result(std::string(kUsage) + '\n' + std::string(kHelp));
             break;
@@ -106,5 +88,5 @@ int RunInfo(const std::vector<std::string>& arguments, Output& output) {
     // Said once, however much was lost; nothing when the reader simply went away.
     const std::string loss = output.LossDescription();
     if (!loss.empty()) output.Failure("velmora-info: write error: " + DisplayText(loss) + '\n');
-    return kOutputLost;
+    return ExitStatus::OutputLost;
 }

@@ -74,5 +74,5 @@ int main(int argc, char** argv) {
     // Linux hands names over as the bytes they are; they pass through untouched.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     StandardStreams output;
-    return RunInfo(arguments, output);
+    return static_cast<int>(RunInfo(arguments, output));
 }

@@ -78,5 +78,5 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> arguments;
     for (int at = 1; at < argc; ++at) arguments.push_back(Utf16ToWtf8(std::wstring_view(argv[at])));
     StandardHandles output;
-    return RunInfo(arguments, output);
+    return static_cast<int>(RunInfo(arguments, output));
 }

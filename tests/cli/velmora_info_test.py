@@ -5,6 +5,7 @@ person or a script would, and checks what it prints, where, and its exit status.
 Usage: velmora_info_test.py PROGRAM VERSION [--wine OBJDUMP]
 """
 import base64
+import errno
 import json
 import os
 import pty
@@ -13,6 +14,7 @@ import resource
 import select
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -30,7 +32,10 @@ OBJDUMP = ""  # the cross toolchain's, for reading the Windows program's headers
 KEYS = ["path", "length"] + [name for name, _, _ in FIELDS] + ["error"]
 # A path that is not valid UTF-8 gains its exact bytes, right after it.
 KEYS_WITH_BYTES = ["path", "path_bytes"] + KEYS[1:]
-USAGE = "usage: velmora-info [--json] [--] PATH..."
+USAGE = "usage: velmora-info [--json] [-j N | --jobs N] [--] PATH..."
+# Every run is checked against these: one image after another, and many read at once.
+SERIAL = ("--jobs", "1")
+MANY = ("--jobs", "16")
 
 
 def sample_image(length, window_bytes=None):
@@ -106,6 +111,7 @@ def native(path):
 class Run:
     def __init__(self, completed):
         self.status = completed.returncode
+        self.raw = (completed.returncode, completed.stdout, completed.stderr)
         self.out = completed.stdout.decode("utf-8")
         self.err = completed.stderr.decode("utf-8")
 
@@ -174,6 +180,15 @@ class Fixtures(unittest.TestCase):
         return (["wine", PROGRAM] if WINE else [PROGRAM]) + list(arguments)
 
     def run_program(self, *arguments, **options):
+        """The run with the default number of reads at once; the same arguments one image
+        after another and with many at once must give the same bytes and status."""
+        run = self.run_once(arguments, **options)
+        for jobs in [SERIAL, MANY]:
+            other = self.run_once(jobs + arguments, **options)
+            self.assertEqual(other.raw, run.raw, f"{' '.join(jobs)} gives other bytes")
+        return run
+
+    def run_once(self, arguments, **options):
         # A read that blocks fails the test here instead of stalling it.
         completed = subprocess.run(self.command(*arguments), cwd=self.root,
                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=120,
@@ -311,7 +326,14 @@ class VelmoraInfo(Fixtures):
             ([], 2, "velmora-info: no PATH given"),
             (["--json"], 2, "velmora-info: no PATH given"),
             (["--bogus", "full.bin"], 2, "velmora-info: unknown option '--bogus'"),
-            (["full.bin", "-j"], 2, "velmora-info: unknown option '-j'"),
+            (["full.bin", "-j"], 2, "velmora-info: option '-j' needs a number"),
+            (["-j", "0", "full.bin"], 2,
+             "velmora-info: option '-j' needs a number from 1 to 256, not '0'"),
+            (["--jobs=257", "full.bin"], 2,
+             "velmora-info: option '--jobs' needs a number from 1 to 256, not '257'"),
+            (["--jobs", "x", "full.bin"], 2,
+             "velmora-info: option '--jobs' needs a number from 1 to 256, not 'x'"),
+            (["--jobsx", "full.bin"], 2, "velmora-info: unknown option '--jobsx'"),
         ]
         for arguments, status, problem in cases:
             with self.subTest(arguments=arguments):
@@ -323,12 +345,18 @@ class VelmoraInfo(Fixtures):
                 if status == 0:
                     self.assertEqual(run.err, "")
                     self.assertEqual(run.out.count("\n\n"), len(arguments) - 1)
+        # Each way of giving the number reads the same.
+        expected = self.run_program("full.bin", "small.bin").raw
+        for jobs in [["-j", "3"], ["-j3"], ["--jobs", "256"], ["--jobs=2"]]:
+            with self.subTest(jobs=jobs):
+                self.assertEqual(self.run_once(jobs + ["full.bin", "small.bin"]).raw, expected)
 
     def test_help_and_version_go_to_standard_output(self):
         run = self.run_program("--help")
         self.assertEqual(run.status, 0)
         self.assertTrue(run.out.startswith(USAGE + "\n"))
         self.assertIn("--json", run.out)
+        self.assertIn("-j, --jobs N", run.out)
         self.assertEqual(run.err, "")
         run = self.run_program("--version")
         self.assertEqual((run.status, run.out, run.err), (0, f"velmora-info {VERSION}\n", ""))
@@ -369,12 +397,19 @@ class VelmoraInfoPosix(Fixtures):
             os.symlink(os.path.join(self.root, "exact.bin"),
                        os.path.join(self.root, "tree", "sub", "link.bin"))
             os.mkfifo(os.path.join(self.root, "tree", "sub", "pipe.bin"))
+            # A link that leads to itself cannot be examined: reported, and the walk goes on.
+            os.symlink("loop.bin", os.path.join(self.root, "tree", "sub", "loop.bin"))
             run = self.run_program("--json", "tree")
             paths = [r["path"] for r in run.records()]
-            expected = sorted(list(self.tree) + ["tree/sub/link.bin"], key=lambda p: p.encode())
+            expected = sorted(list(self.tree) + ["tree/sub/link.bin", "tree/sub/loop.bin"],
+                              key=lambda p: p.encode())
             self.assertEqual(paths, expected)
+            loop = run.records()[paths.index("tree/sub/loop.bin")]
+            self.assertEqual(loop["error"], os.strerror(errno.ELOOP))
+            self.assertIn(f"velmora-info: tree/sub/loop.bin: {loop['error']}", run.err)
         finally:
-            for name in ["tree/linked", "tree/sub/link.bin", "tree/sub/pipe.bin"]:
+            for name in ["tree/linked", "tree/sub/link.bin", "tree/sub/pipe.bin",
+                         "tree/sub/loop.bin"]:
                 os.remove(os.path.join(self.root, name))
             shutil.rmtree(outside)
 
@@ -419,6 +454,21 @@ class VelmoraInfoWindows(Fixtures):
             self.assertEqual(run.status, 1)
             self.assertEqual(run.records()[0]["path"], "wild\\*.img")
             self.assertTrue(run.records()[0]["error"])
+            # As in cmd.exe's own commands, only the last component is a pattern: a '*' or
+            # '?' before it is part of a name, which the system refuses as it refuses such a
+            # name anywhere; a pattern in a folder that does not exist fails as that folder.
+            given = ["wil*\\a.bin", "wil?\\*.bin", "nowhere\\*.bin", "nowhere\\a.bin",
+                     "wild\\*.img"]
+            run = self.run_program("--json", *given)
+            self.assertEqual(run.status, 1)
+            records = run.records()
+            self.assertEqual([r["path"] for r in records], given)
+            self.assertTrue(all(r["error"] and r["length"] is None for r in records))
+            invalid, invalid_folder, no_folder, no_folder_file, no_match = \
+                [r["error"] for r in records]
+            self.assertEqual(invalid_folder, invalid)
+            self.assertEqual(no_folder, no_folder_file)
+            self.assertEqual(len({invalid, no_folder, no_match}), 3)
         finally:
             shutil.rmtree(folder)
 
@@ -615,13 +665,54 @@ class VelmoraInfoOutput(Fixtures):
                 self.assertEqual(run.status, 3)
                 self.assertRegex(run.err, r"^velmora-info: write error: [^\n]+\n$")
 
+    # A reader that closes the pipe early: the program ends as other tools do, by SIGPIPE on
+    # Linux (the shell shows 141); where that signal is ignored, and on Windows, with status 3.
+    # Quietly either way.
+    def reader_gone_cases(self):
+        cases = [("ignored", "trap '' PIPE; ", 3)]
+        if not WINE:
+            cases.append(("default", "", 128 + signal.SIGPIPE))
+        return cases
+
     def test_a_reader_that_goes_away_ends_the_run_quietly(self):
         # Far more than a pipe holds, so the program is still writing when head leaves.
         arguments = ["--json"] + ["exact.bin"] * 2000
-        run = self.run_in_shell('"$@" | head -1; echo "status ${PIPESTATUS[0]}" >&2', *arguments)
-        self.assertEqual(json.loads(run.out)["path"], "exact.bin")
-        status = int(re.fullmatch(r"status (\d+)\n", run.err).group(1))
-        self.assertNotEqual(status, 0)
+        for what, trap, status in self.reader_gone_cases():
+            for jobs in [SERIAL, (), MANY]:
+                with self.subTest(what, jobs=jobs):
+                    run = self.run_in_shell(
+                        trap + '"$@" | head -1; echo "status ${PIPESTATUS[0]}" >&2',
+                        *jobs, *arguments)
+                    self.assertEqual(json.loads(run.out)["path"], "exact.bin")
+                    self.assertEqual(run.err, f"status {status}\n")
+
+    def test_a_lost_output_ends_a_run_of_many_reads_at_once(self):
+        # Every image fails, so standard error shows how far the run went: exactly as far as
+        # the one-at-a-time run, up to the write that failed, and no further.
+        arguments = ["--json"] + ["small.bin"] * 3000
+        line = ("velmora-info: small.bin: Offset 589728 is outside the image, which holds "
+                "100000 bytes.\n")
+        cases = [("full", 'exec "$@" >/dev/full', 3)] + [
+            (f"reader_gone_{what}", trap + '"$@" | head -c 100 >/dev/null; '
+             'echo "status ${PIPESTATUS[0]}" >&2', status)
+            for what, trap, status in self.reader_gone_cases()]
+        for what, script, status in cases:
+            with self.subTest(what):
+                runs = {jobs: self.run_in_shell(script, *jobs, *arguments)
+                        for jobs in [SERIAL, (), MANY, ("--jobs", "256")]}
+                serial = runs[SERIAL]
+                failures = serial.err.splitlines(keepends=True)
+                if what == "full":
+                    self.assertEqual(serial.status, status)
+                    self.assertRegex(failures.pop(), r"^velmora-info: write error: [^\n]+\n$")
+                else:
+                    self.assertEqual(failures.pop(), f"status {status}\n")
+                # Some records were written before the output was lost, far from all.
+                self.assertTrue(failures)
+                self.assertLess(len(failures), 3000 // 2)
+                self.assertEqual(set(failures), {line})
+                for jobs, run in runs.items():
+                    self.assertEqual(run.raw, serial.raw, " ".join(jobs))
 
 
 class VelmoraInfoDepth(Fixtures):
@@ -752,11 +843,16 @@ class VelmoraInfoUnprivileged(Fixtures):
             # Wine runs only in a prefix of the user's own.
             environment["WINEPREFIX"] = os.path.join(home, "wineprefix")
             command = ["wine", program]
-        completed = subprocess.run(
-            ["setpriv", f"--reuid={self.USER}", f"--regid={self.USER}", "--clear-groups"] +
-            command + ["--json", native("p")],
-            cwd=place, env=environment, stdin=subprocess.DEVNULL, capture_output=True,
-            timeout=300)
+        def run_as_user(jobs):
+            return subprocess.run(
+                ["setpriv", f"--reuid={self.USER}", f"--regid={self.USER}", "--clear-groups"] +
+                command + list(jobs) + ["--json", native("p")],
+                cwd=place, env=environment, stdin=subprocess.DEVNULL, capture_output=True,
+                timeout=300)
+        completed = run_as_user(MANY)
+        # Wine says on its first start that it made the prefix: compared once it is made.
+        self.assertEqual(run_as_user(SERIAL).stdout, completed.stdout)
+        self.assertEqual(Run(run_as_user(SERIAL)).raw, Run(run_as_user(MANY)).raw)
         if WINE:
             subprocess.run(["setpriv", f"--reuid={self.USER}", f"--regid={self.USER}",
                             "--clear-groups", "wineserver", "-k"], env=environment, check=False)

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Runs the built velmora-info over the slow file system stand-in (bench/slow_fs.c), a FUSE
+passthrough that waits in every request as a NAS would, and checks that it keeps many
+requests in progress at once (the stand-in's own count) while printing exactly what a run of
+one image after another prints. A check of behaviour, not of speed: the benchmark times it.
+
+Needs /dev/fuse (root, or fuse3's fusermount3); exits 77, which ctest takes as a skip, only
+when /dev/fuse is missing.
+
+Usage: slow_fs_test.py PROGRAM SLOW_FS
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from firmware_fields import FIELDS, WHOLE_IMAGE_LENGTH  # noqa: E402
+
+PROGRAM = ""
+SLOW_FS = ""
+DELAY_US = 2000
+
+
+def write_image(path, length, index):
+    """A sparse image of `length` bytes whose windows that fit name it."""
+    with open(path, "wb") as file:
+        file.truncate(length)
+        for row, (_, first, last) in enumerate(FIELDS):
+            if last < length:
+                file.seek(first)
+                file.write(f"IMAGE {index} ROW {row}".encode().ljust(last - first + 1, b"\0"))
+
+
+def unmount(mount):
+    """Unmounts the stand-in, waiting while the kernel still releases files a run closed."""
+    for _ in range(100):
+        if subprocess.run(["fusermount3", "-u", mount], stderr=subprocess.DEVNULL).returncode == 0:
+            return
+        time.sleep(0.1)
+    subprocess.run(["fusermount3", "-u", "-z", mount], check=False)
+
+
+class SlowFileSystem(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="velmora-info-slow-fs-")
+        cls.source = os.path.join(cls.root, "source")
+        # Folders listed while the images of the one before are read; a short image and a
+        # name a terminal would take as a command among them.
+        index = 0
+        for folder in ["a", "b/inner", "c"]:
+            os.makedirs(os.path.join(cls.source, folder))
+            for number in range(70):
+                name = f"image-{number:02}.bin" if number != 7 else "esc-\x1b[31m.bin"
+                length = 100000 if number == 3 else WHOLE_IMAGE_LENGTH
+                write_image(os.path.join(cls.source, folder, name), length, index)
+                index += 1
+        cls.mount = os.path.join(cls.root, "mount")
+        os.mkdir(cls.mount)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root)
+
+    def run_mounted(self, *arguments):
+        """velmora-info's (status, stdout, stderr) over the mount, and the stand-in's count:
+        (requests, most in progress at once), from a mount of its own for this run."""
+        server = subprocess.Popen([SLOW_FS, "--delay-us", str(DELAY_US), "--threads", "64",
+                                   self.source, self.mount], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            deadline = time.monotonic() + 30
+            while not os.path.ismount(self.mount):
+                self.assertIsNone(server.poll(), "the stand-in did not mount")
+                self.assertLess(time.monotonic(), deadline, "the stand-in did not mount")
+                time.sleep(0.05)
+            completed = subprocess.run([PROGRAM, *arguments, "mount"], cwd=self.root,
+                                       stdin=subprocess.DEVNULL, capture_output=True,
+                                       timeout=120)
+        finally:
+            unmount(self.mount)
+            _, said = server.communicate(timeout=30)
+        count = re.search(rb"slow_fs: requests (\d+), most in progress at once (\d+)", said)
+        self.assertIsNotNone(count, said)
+        return ((completed.returncode, completed.stdout, completed.stderr),
+                (int(count.group(1)), int(count.group(2))))
+
+    def test_many_requests_in_progress_and_the_same_output(self):
+        serial, (serial_requests, serial_most) = self.run_mounted("--json", "--jobs", "1")
+        status, out, err = serial
+        self.assertEqual(status, 1)  # the short images
+        self.assertEqual(out.count(b"\n"), 3 * 70)
+        self.assertEqual(err.count(b"\n"), 3)
+        # One image after another: the walk's own requests and the reads do not overlap (the
+        # kernel may still send a request of its own beside one of the program's).
+        self.assertLessEqual(serial_most, 2)
+        for jobs in [(), ("--jobs", "16")]:
+            with self.subTest(jobs=jobs):
+                run, (requests, most) = self.run_mounted("--json", *jobs)
+                self.assertEqual(run, serial)
+                self.assertGreaterEqual(most, 12)
+                # The same calls, only at once (give or take a request the kernel makes of
+                # its own, or another program's look at the mount).
+                self.assertAlmostEqual(requests, serial_requests, delta=serial_requests // 100)
+        # The text report too.
+        self.assertEqual(self.run_mounted()[0], self.run_mounted("--jobs", "1")[0])
+
+
+if __name__ == "__main__":
+    PROGRAM, SLOW_FS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    if not os.path.exists("/dev/fuse"):
+        print("skipped: /dev/fuse is missing, so the slow file system cannot be mounted")
+        sys.exit(77)
+    outcome = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    sys.exit(0 if outcome.wasSuccessful() else 1)
