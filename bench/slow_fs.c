@@ -187,10 +187,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     char options[128];
-    snprintf(options, sizeof options, "ro,max_threads=%ld,max_idle_threads=%ld", threads,
-             threads);
-    char* fuse_argv[] = {argv[0], argv[at + 1], "-f", "-o", options,
-                         threads == 1 ? "-s" : NULL, NULL};
+    snprintf(options, sizeof options, "ro,max_threads=%ld,max_idle_threads=%ld", threads, threads);
+    char* fuse_argv[] = {argv[0], argv[at + 1], "-f", "-o", options, threads == 1 ? "-s" : NULL,
+                         NULL};
     const int result = fuse_main(threads == 1 ? 6 : 5, fuse_argv, &kOperations, NULL);
     fprintf(stderr, "slow_fs: requests %lu, most in progress at once %u\n",
             atomic_load(&state.requests), atomic_load(&state.most));

@@ -20,8 +20,8 @@
 
 static const struct {
     long first, last;
-} kWindows[] = {{0x20, 0x39}, {0x10020, 0x10039}, {0x8FFA0, 0x8FFB9},
-                {0xC0020, 0xC003A}, {0xEFFA0, 0xEFFBA}};
+} kWindows[] = {
+    {0x20, 0x39}, {0x10020, 0x10039}, {0x8FFA0, 0x8FFB9}, {0xC0020, 0xC003A}, {0xEFFA0, 0xEFFBA}};
 enum { kRows = sizeof kWindows / sizeof kWindows[0] };
 
 struct Job {
@@ -40,8 +40,8 @@ static struct {
     size_t count, capacity, taken;
     int walked;
 } work = {.lock = PTHREAD_MUTEX_INITIALIZER,
-           .queued = PTHREAD_COND_INITIALIZER,
-           .finished = PTHREAD_COND_INITIALIZER};
+          .queued = PTHREAD_COND_INITIALIZER,
+          .finished = PTHREAD_COND_INITIALIZER};
 
 static int IsImageName(const char* name) {
     const size_t length = strlen(name);
@@ -128,7 +128,8 @@ static void* Reader(void* unused) {
     (void)unused;
     pthread_mutex_lock(&work.lock);
     for (;;) {
-        while (work.taken == work.count && !work.walked) pthread_cond_wait(&work.queued, &work.lock);
+        while (work.taken == work.count && !work.walked)
+            pthread_cond_wait(&work.queued, &work.lock);
         if (work.taken == work.count) break;
         /* The array may move while it is read into: the job is copied out and back. */
         const size_t at = work.taken++;
