@@ -103,9 +103,6 @@ private:
     // The window manager was asked to move the window, and its move may not have begun yet.
     bool systemMoveStarted_ = false;
     QPoint followOffset_;
-    // The user has reached the window (a press, a drag over it), so the window manager has
-    // placed it and the X server's idea of its place is the real one.
-    bool placed_ = false;
     bool iconPending_ = false;
     bool loaded_ = false;
     bool unloading_ = false;

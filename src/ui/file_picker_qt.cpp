@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QTimer>
 
+#include "forms/activation_qt.h"
 #include "forms/form_qt.h"
 #include "ui/file_filter.h"
 
@@ -22,6 +23,7 @@ QStringList QtPatterns(const std::string& windowsPattern) {
 
 std::optional<OpenFileChoice> QtFilePicker::Pick(const OpenFileRequest& request) {
     QWidget* owner = request.owner ? forms::WidgetOf(*request.owner) : nullptr;
+    const forms::FocusReturn focus(owner);
     QFileDialog dialog(owner, QString::fromStdString(request.title),
                        QString::fromStdString(request.initialFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
