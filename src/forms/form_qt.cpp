@@ -63,7 +63,9 @@ public:
     }
 
     const AccessibleForm& Accessible() const override { return form_.accessible_; }
-    QRect AccessiblePixels(const TwipsRect& rect) const override { return form_.ToLayoutPixels(rect); }
+    QRect AccessiblePixels(const TwipsRect& rect) const override {
+        return form_.ToLayoutPixels(rect);
+    }
     std::optional<std::size_t> AccessibleChildAt(QPoint inWindow) const override {
         return form_.accessible_.ChildAt(
             {inWindow.x() * kPictureTwipsPerPixel, inWindow.y() * kPictureTwipsPerPixel});

@@ -36,7 +36,7 @@ public:
 private:
     QWidget& window_;
     std::optional<QPoint> asked_;
-    bool known_ = false;           // the X server's place is the real one
+    bool known_ = false;          // the X server's place is the real one
     std::optional<QPoint> told_;  // the corner last told to Qt, until its event comes back
 };
 

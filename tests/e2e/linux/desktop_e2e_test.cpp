@@ -187,9 +187,8 @@ protected:
     bool BecomesActive(xcb_window_t window) {
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         for (;;) {
-            const std::optional<xcb_window_t> active = WindowManagerName() == "none"
-                                                           ? display.InputFocus()
-                                                           : display.ActiveWindow();
+            const std::optional<xcb_window_t> active =
+                WindowManagerName() == "none" ? display.InputFocus() : display.ActiveWindow();
             if (active == window) return true;
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(50ms);
@@ -345,23 +344,22 @@ constexpr const char* kBothStored = "[formXY]\nx=6000\ny=3750\nx1=3000\ny1=1500\
 
 // Both places as stored, unchanged by the start and the close.
 PlacementCase Kept(const char* name, Closing closing, Before before) {
-    return {name,
-            kBothStored,
-            {400, 250},
-            {200, 100},
-            closing,
-            before,
-            {{"formXY/x", "6000"},
-             {"formXY/y", "3750"},
-             {"formXY/x1", "3000"},
-             {"formXY/y1", "1500"}}};
+    return {
+        name,
+        kBothStored,
+        {400, 250},
+        {200, 100},
+        closing,
+        before,
+        {{"formXY/x", "6000"}, {"formXY/y", "3750"}, {"formXY/x1", "3000"}, {"formXY/y1", "1500"}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, PlacementTest,
     testing::Values(Kept("Stored", Closing::CloseMark, Before::Nothing),
                     Kept("StoredClosedAfterWaiting", Closing::CloseMark, Before::Waiting),
-                    PlacementCase{"FirstStart", "", {}, {}, Closing::CloseMark, Before::Nothing, {}},
+                    PlacementCase{
+                        "FirstStart", "", {}, {}, Closing::CloseMark, Before::Nothing, {}},
                     Kept("WmctrlAtOnce", Closing::Wmctrl, Before::Nothing),
                     Kept("WmctrlAfterWaiting", Closing::Wmctrl, Before::Waiting),
                     Kept("WmctrlAfterAHover", Closing::Wmctrl, Before::Hover),
