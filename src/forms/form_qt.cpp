@@ -192,8 +192,9 @@ void QtForm::SetLabelText(int label, const std::string& text) {
             found.label->resize(static_cast<PitchedLabel*>(found.label)->TextSize());
         found.label->update();
     }
-    for (std::size_t child : accessible_.SetLabelText(label, text))
-        NotifyAccessibleNameChanged(*widget_, child);
+    const std::vector<std::size_t> changed = accessible_.SetLabelText(label, text);
+    for (std::size_t child : changed) NotifyAccessibleNameChanged(*widget_, child);
+    if (!changed.empty()) AnnounceTextsChanged(*widget_);
 }
 
 TwipsRect QtForm::Bounds() const {
