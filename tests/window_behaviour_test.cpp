@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include "memory_forms.h"
 #include "settings/memory_settings_store.h"
@@ -252,6 +254,47 @@ TEST_F(WindowsTest, ASystemCloseOfTheMainWindowEndsWithoutTheAboutWindow) {
     EXPECT_EQ(toolkit.liveForms, 0);
     EXPECT_EQ(Stored("x"), "300");
     EXPECT_EQ(Stored("y"), "600");
+}
+
+// A store that runs `duringSave` in the middle of its first write, as a close request handled
+// while a slow write waits would.
+class InterruptedStore final : public SettingsStore {
+public:
+    std::string GetSetting(const std::string& application, const std::string& section,
+                           const std::string& key, const std::string& fallback) const override {
+        return store.GetSetting(application, section, key, fallback);
+    }
+    void SaveSetting(const std::string& application, const std::string& section,
+                     const std::string& key, const std::string& value) override {
+        if (auto action = std::exchange(duringSave, nullptr)) action();
+        store.SaveSetting(application, section, key, value);
+    }
+
+    MemorySettingsStore store;
+    std::function<void()> duringSave;
+};
+
+TEST(NestedUnload, AnUnloadFromInsideTheUnloadDoesNothingAndThePlaceIsStored) {
+    MemoryToolkit toolkit;
+    MemoryWindowApi windowApi;
+    InterruptedStore settings;
+    ScriptedFilePicker picker;
+    Application application{toolkit, windowApi, settings, picker};
+    application.Run();
+    MemoryForm& main = *toolkit.forms.at(0);
+    main.MoveTo({300, 600});
+    bool loadedDuring = false;
+    settings.duringSave = [&] {
+        main.Unload();
+        loadedDuring = main.IsLoaded();
+    };
+
+    main.Unload();
+    EXPECT_TRUE(loadedDuring) << "the form went before its unload handler was done";
+    EXPECT_EQ(main.unloads, 1);
+    EXPECT_EQ(toolkit.liveForms, 0);
+    EXPECT_EQ(settings.store.GetSetting("Velmora", "formXY", "x", ""), "300");
+    EXPECT_EQ(settings.store.GetSetting("Velmora", "formXY", "y", ""), "600");
 }
 
 }  // namespace

@@ -238,7 +238,8 @@ void AnnounceTextsChanged(QWidget& window) {
         timer->setSingleShot(true);
         timer->setInterval(kSettleMs);
         QObject::connect(timer, &QTimer::timeout, &window, [&window] {
-            auto* form = dynamic_cast<FormAccessible*>(QAccessible::queryAccessibleInterface(&window));
+            auto* form =
+                dynamic_cast<FormAccessible*>(QAccessible::queryAccessibleInterface(&window));
             QAccessibleInterface* notice = form ? form->Notice() : nullptr;
             if (!notice) return;
             QAccessibleEvent event(notice, QAccessible::ObjectShow);

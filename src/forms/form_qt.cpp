@@ -147,12 +147,12 @@ QtForm::QtForm(QtToolkit& toolkit, const FormLayout& layout, FormEvents& events)
 
 QtForm::~QtForm() {
     // An unloaded window may still wait for its deferred deletion; it goes now either way.
-    const bool live = widget_ && !unloading_;
+    const bool live = widget_ && !unloaded_;
     delete widget_.data();
     if (live) toolkit_.WindowDestroyed(*this);
 }
 
-QWidget* QtForm::Widget() const { return unloading_ ? nullptr : widget_.data(); }
+QWidget* QtForm::Widget() const { return unloaded_ ? nullptr : widget_.data(); }
 
 void QtForm::Load() {
     if (!widget_ || loaded_) return;
@@ -171,8 +171,9 @@ void QtForm::Show() {
 
 void QtForm::Unload() {
     if (!IsLoaded() || unloading_) return;
-    events_.OnUnload();
     unloading_ = true;
+    events_.OnUnload();
+    unloaded_ = true;
     loaded_ = false;
     if (following_) following_->quit();
     // Later, not now: this may run inside one of the window's own event handlers.

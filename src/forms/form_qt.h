@@ -105,7 +105,8 @@ private:
     QPoint followOffset_;
     bool iconPending_ = false;
     bool loaded_ = false;
-    bool unloading_ = false;
+    bool unloading_ = false;  // from the start of Unload
+    bool unloaded_ = false;   // once the unload handler has run: the window is going
 };
 
 // The window behind a form of this backend, or nothing once it has unloaded.
