@@ -19,6 +19,9 @@ void TruePlace::Watch(const void* xcbEvent) {
 }
 
 void TruePlace::Check() {
+    // Once the X server's place counts, Qt hears every change of it (a window manager's word,
+    // or the program's own move): a correction then would only race a move under way.
+    if (known_) return;
     const std::optional<QPoint> real = TopLeft();
     if (real && *real != window_.geometry().topLeft()) told_ = X11TellPlace(window_, *real);
 }

@@ -26,7 +26,8 @@ public:
     bool WasReached() const { return known_; }
     // An X event for the window, before Qt handles it (an xcb_generic_event_t).
     void Watch(const void* xcbEvent);
-    // Where Qt believes the window is has changed: tells Qt the true place where it differs.
+    // Where Qt believes the window is has changed: until the X server's place counts, tells Qt
+    // the place asked for where it believes another.
     void Check();
 
     // The window's top-left corner, in logical pixels; nothing where only Qt knows it (off X,

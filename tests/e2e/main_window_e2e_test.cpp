@@ -69,6 +69,8 @@ TEST_F(MainWindowE2E, OpensAnImageThroughTheRealDialogAndShowsItsTexts) {
     EXPECT_EQ(open_dialog::CurrentFolderName(again), folder.Path().filename().wstring());
     open_dialog::Cancel(again);
     ASSERT_TRUE(WaitFor([&] { return !velmora.HasDialog(L"Open File"); }));
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == main; }))
+        << "the main window is not active after the dialog";
     EXPECT_EQ(Label1(main), L"STARSAT4200.Bin");
     EXPECT_EQ(Info(main), FullReport());
     EXPECT_EQ(Stored("Path", "openfile"), WideToUtf8(image.wstring()));
@@ -103,6 +105,8 @@ TEST_P(MainWindowFailureE2E, ShowsTheNameThenOneErrorBoxThenWhatWasFilled) {
     // The name is in place while the box is up; the report comes after it.
     EXPECT_EQ(Label1(main), L"image.Bin");
     message_box::PressOk(box);
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == main; }))
+        << "the main window is not active after the error box";
 
     std::wstring expected;
     for (int row = 0; row < 5; ++row) {
