@@ -4,7 +4,12 @@
 
 namespace forms {
 
-void ActivateWhenShown(QWidget& window) { window.activateWindow(); }
+void ActivateWhenShown(QWidget& window) {
+    // The window itself holds the keyboard focus once active, as no control of it does: a
+    // screen reader that missed the activation still follows the focus there.
+    window.setFocusPolicy(Qt::StrongFocus);
+    window.activateWindow();
+}
 
 FocusReturn::FocusReturn(QWidget* owner)
     : window_(owner ? owner->window() : QApplication::activeWindow()) {}
