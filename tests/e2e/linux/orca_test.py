@@ -135,9 +135,13 @@ def run(args):
         found = review_until(speech, "KP_Right", "Open")
         check(found, "flat review did not reach Open")
         key("KP_Divide")
+        in_dialog = ["Open File", "Files tree", "File name"]
         lines = step(speech, "Orca's click on Open (KP_Divide)", seconds=30,
-                     until=saying("Open File"))
-        check(said(lines, "Open File"), "the Open File dialog was not announced")
+                     until=lambda lines: any(said(lines, text) for text in in_dialog))
+        # Orca says the dialog's title, or, where it took the dialog's activation for a side
+        # effect of its own key, the control inside the dialog that has the focus.
+        check(any(said(lines, text) for text in in_dialog),
+              "the Open File dialog was not announced")
         key("Escape")
         step(speech, "the dialog cancelled (Escape)")
         key("KP_Enter")
