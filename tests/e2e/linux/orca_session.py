@@ -77,8 +77,6 @@ def run_in_own_session(argv, marker="VELMORA_ORCA_SESSION"):
         "LANG": "C.UTF-8",
         marker: scratch,
     }
-    if "ORCA_DEBUG_FILE" in os.environ:
-        environment["ORCA_DEBUG_FILE"] = os.environ["ORCA_DEBUG_FILE"]
     command = prefix + ["env"] + [f"{k}={v}" for k, v in environment.items()] + [
         "dbus-run-session", "--", "/usr/bin/python3"] + argv
     try:
