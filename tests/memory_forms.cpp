@@ -14,7 +14,9 @@ void MemoryForm::Load() {
 }
 
 void MemoryForm::Unload() {
-    if (!IsLoaded()) return;
+    // As the real backends: a nested unload does nothing.
+    if (!IsLoaded() || unloading_) return;
+    unloading_ = true;
     ++unloads;
     events_.OnUnload();
     destroyed_ = true;

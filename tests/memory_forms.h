@@ -51,6 +51,7 @@ private:
     int& liveForms_;
     std::map<int, std::string> labels_;
     bool loaded_ = false;
+    bool unloading_ = false;
     bool destroyed_ = false;
 };
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include "memory_forms.h"
 #include "settings/memory_settings_store.h"
@@ -122,34 +124,37 @@ TEST_F(WindowsTest, FirstStartPutsTheCornerAtTheScreensCentre) {
     EXPECT_EQ(settings.WriteCount(), 0u) << "loading stores nothing";
 }
 
-TEST_F(WindowsTest, RestoresTheStoredPositionLeniently) {
-    settings.SaveSetting("Velmora", "formXY", "x", "1500");
-    settings.SaveSetting("Velmora", "formXY", "y", "900");
+// What the settings hold before the start, and where the main window opens.
+struct StoredPlaceCase {
+    const char* what;
+    std::string x;
+    std::string y;
+    forms::TwipsPoint expected;
+};
+
+void PrintTo(const StoredPlaceCase& c, std::ostream* out) { *out << c.what; }
+
+class StoredPlace : public WindowsTest, public testing::WithParamInterface<StoredPlaceCase> {};
+
+TEST_P(StoredPlace, IsReadLenientlyAndFallsBackToTheCentre) {
+    settings.SaveSetting("Velmora", "formXY", "x", GetParam().x);
+    settings.SaveSetting("Velmora", "formXY", "y", GetParam().y);
     Start();
-    EXPECT_EQ(Main().position, (forms::TwipsPoint{1500, 900}));
+    EXPECT_EQ(Main().position, GetParam().expected);
 }
 
-TEST_F(WindowsTest, AStoredLeftEdgeOfLettersIsZero) {
-    settings.SaveSetting("Velmora", "formXY", "x", "abc");
-    settings.SaveSetting("Velmora", "formXY", "y", "12abc");
-    Start();
-    EXPECT_EQ(Main().position, (forms::TwipsPoint{0, 12}));
-}
-
-TEST_F(WindowsTest, AnUnreachablePositionFallsBackToTheCentre) {
-    settings.SaveSetting("Velmora", "formXY", "x", "1e999");
-    settings.SaveSetting("Velmora", "formXY", "y", std::string(400, '9'));
-    Start();
-    EXPECT_EQ(Main().position, (forms::TwipsPoint{7680, 5760}));
-}
-
-TEST_F(WindowsTest, ASliverLeftOnTheScreenReopensAtTheCentre) {
-    // 14 x 4 pixels of the main window on the 1024 x 768 screen.
-    settings.SaveSetting("Velmora", "formXY", "x", std::to_string((1024 - 14) * 15));
-    settings.SaveSetting("Velmora", "formXY", "y", std::to_string((768 - 4) * 15));
-    Start();
-    EXPECT_EQ(Main().position, (forms::TwipsPoint{7680, 5760}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredPlace,
+    testing::Values(StoredPlaceCase{"restored", "1500", "900", {1500, 900}},
+                    // A left edge of letters is zero; digits before letters count.
+                    StoredPlaceCase{"letters", "abc", "12abc", {0, 12}},
+                    StoredPlaceCase{"unreachable", "1e999", std::string(400, '9'), {7680, 5760}},
+                    // 14 x 4 pixels of the main window on the 1024 x 768 screen.
+                    StoredPlaceCase{"sliver",
+                                    std::to_string((1024 - 14) * 15),
+                                    std::to_string((768 - 4) * 15),
+                                    {7680, 5760}}),
+    [](const auto& p) { return std::string(p.param.what); });
 
 struct GripCase {
     const char* what;
@@ -252,6 +257,47 @@ TEST_F(WindowsTest, ASystemCloseOfTheMainWindowEndsWithoutTheAboutWindow) {
     EXPECT_EQ(toolkit.liveForms, 0);
     EXPECT_EQ(Stored("x"), "300");
     EXPECT_EQ(Stored("y"), "600");
+}
+
+// A store that runs `duringSave` in the middle of its first write, as a close request handled
+// while a slow write waits would.
+class InterruptedStore final : public SettingsStore {
+public:
+    std::string GetSetting(const std::string& application, const std::string& section,
+                           const std::string& key, const std::string& fallback) const override {
+        return store.GetSetting(application, section, key, fallback);
+    }
+    void SaveSetting(const std::string& application, const std::string& section,
+                     const std::string& key, const std::string& value) override {
+        if (auto action = std::exchange(duringSave, nullptr)) action();
+        store.SaveSetting(application, section, key, value);
+    }
+
+    MemorySettingsStore store;
+    std::function<void()> duringSave;
+};
+
+TEST(NestedUnload, AnUnloadFromInsideTheUnloadDoesNothingAndThePlaceIsStored) {
+    MemoryToolkit toolkit;
+    MemoryWindowApi windowApi;
+    InterruptedStore settings;
+    ScriptedFilePicker picker;
+    Application application{toolkit, windowApi, settings, picker};
+    application.Run();
+    MemoryForm& main = *toolkit.forms.at(0);
+    main.MoveTo({300, 600});
+    bool loadedDuring = false;
+    settings.duringSave = [&] {
+        main.Unload();
+        loadedDuring = main.IsLoaded();
+    };
+
+    main.Unload();
+    EXPECT_TRUE(loadedDuring) << "the form went before its unload handler was done";
+    EXPECT_EQ(main.unloads, 1);
+    EXPECT_EQ(toolkit.liveForms, 0);
+    EXPECT_EQ(settings.store.GetSetting("Velmora", "formXY", "x", ""), "300");
+    EXPECT_EQ(settings.store.GetSetting("Velmora", "formXY", "y", ""), "600");
 }
 
 }  // namespace

@@ -127,7 +127,10 @@ public:
     // Runs OnLoad; the form is not shown yet.
     virtual void Load() = 0;
     virtual void Show() = 0;
-    // Runs OnUnload, then destroys the window. Does nothing when not loaded.
+    // Runs OnUnload, then destroys the window. Does nothing when not loaded, nor while an
+    // unload is under way: an Unload from inside OnUnload (or from anything it runs, a close
+    // request handled in a nested event loop, say) returns at once. OnUnload runs once, and
+    // until it returns the form is loaded and in place.
     virtual void Unload() = 0;
     virtual bool IsLoaded() const = 0;
 

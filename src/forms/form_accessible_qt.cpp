@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QPointer>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -28,6 +30,14 @@ QAccessible::Role QtRole(AccessibleRole role) {
 
 AccessibleFormWindow* FormWindowOf(QObject* object) {
     return dynamic_cast<AccessibleFormWindow*>(object);
+}
+
+// The window's texts, each under its caption, in the order a reader meets them.
+QString TextsInWords(const AccessibleForm& form) {
+    QStringList lines;
+    for (const AccessibleChild& child : form.Children())
+        if (child.role == AccessibleRole::StaticText) lines << QString::fromStdString(child.name);
+    return lines.join(QStringLiteral(". "));
 }
 
 // One button or field of a form: a child without a widget of its own, valid while the form's
@@ -106,6 +116,41 @@ private:
     std::size_t index_;
 };
 
+// The window's texts as a notification, which a screen reader presents unasked when it shows
+// (Orca 43 presents no change of a name or description that Qt 6.4 reports). It is no child of
+// the window: a reader's review, hit tests and the mouse never meet it.
+class TextsNotice final : public QAccessibleInterface {
+public:
+    explicit TextsNotice(QWidget* window) : window_(window) {}
+
+    bool isValid() const override { return window_ && FormWindowOf(window_.data()); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return window_ ? window_->windowHandle() : nullptr; }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation) const override {
+        return {};
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return window_ ? QAccessible::queryAccessibleInterface(window_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text kind) const override {
+        const AccessibleFormWindow* form = window_ ? FormWindowOf(window_.data()) : nullptr;
+        return form && kind == QAccessible::Name ? TextsInWords(form->Accessible()) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    QPointer<QWidget> window_;
+};
+
 // The form's window: named and described by its model, its children the model's, not the
 // label widgets that draw the texts.
 class FormAccessible final : public QAccessibleWidget {
@@ -117,10 +162,14 @@ public:
             auto* child = new ChildAccessible(window, this, index);
             children_.push_back(QAccessible::registerAccessibleInterface(child));
         }
+        notice_ = QAccessible::registerAccessibleInterface(new TextsNotice(window));
     }
     ~FormAccessible() override {
         for (QAccessible::Id id : children_) QAccessible::deleteAccessibleInterface(id);
+        QAccessible::deleteAccessibleInterface(notice_);
     }
+
+    QAccessibleInterface* Notice() const { return QAccessible::accessibleInterface(notice_); }
 
     QString text(QAccessible::Text kind) const override {
         const AccessibleFormWindow* form = FormWindowOf(object());
@@ -153,6 +202,7 @@ public:
 
 private:
     std::vector<QAccessible::Id> children_;
+    QAccessible::Id notice_ = 0;
 };
 
 QAccessibleInterface* FormAccessibleFactory(const QString&, QObject* object) {
@@ -173,6 +223,30 @@ void NotifyAccessibleNameChanged(QWidget& window, std::size_t child) {
     if (!changed) return;
     QAccessibleEvent event(changed, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
+}
+
+void AnnounceTextsChanged(QWidget& window) {
+    if (!QAccessible::isActive()) return;
+    // Once the texts have settled: an Open or a drop changes them one after another, and each
+    // announcement would cut off the one before.
+    constexpr int kSettleMs = 300;
+    const QString name = QStringLiteral("velmora-announce-texts");
+    auto* timer = window.findChild<QTimer*>(name, Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(&window);
+        timer->setObjectName(name);
+        timer->setSingleShot(true);
+        timer->setInterval(kSettleMs);
+        QObject::connect(timer, &QTimer::timeout, &window, [&window] {
+            auto* form =
+                dynamic_cast<FormAccessible*>(QAccessible::queryAccessibleInterface(&window));
+            QAccessibleInterface* notice = form ? form->Notice() : nullptr;
+            if (!notice) return;
+            QAccessibleEvent event(notice, QAccessible::ObjectShow);
+            QAccessible::updateAccessibility(&event);
+        });
+    }
+    timer->start();
 }
 
 }  // namespace forms

@@ -36,4 +36,8 @@ void InstallAccessibleForms();
 // Tells assistive technology, when any is listening, that a child's name has changed.
 void NotifyAccessibleNameChanged(QWidget& window, std::size_t child);
 
+// Shows assistive technology, when any is listening, the window's texts as a notification, so
+// that a screen reader says them unasked: shortly, once they have stopped changing.
+void AnnounceTextsChanged(QWidget& window);
+
 }  // namespace forms

@@ -122,6 +122,8 @@ public:
         // Nothing takes the keyboard focus: no child is focusable.
         long flags = IsWindowVisible(window_) ? 0 : STATE_SYSTEM_INVISIBLE;
         if (element && element->role == AccessibleRole::StaticText) flags |= STATE_SYSTEM_READONLY;
+        // The window itself is what has the focus when it is the active one.
+        if (!element && GetForegroundWindow() == window_) flags |= STATE_SYSTEM_FOCUSED;
         if (element && element->role == AccessibleRole::PushButton && !IsWindowEnabled(window_))
             flags |= STATE_SYSTEM_UNAVAILABLE;
         state->vt = VT_I4;

@@ -14,11 +14,13 @@
 
 #include <algorithm>
 
+#include "forms/activation_qt.h"
 #include "forms/dropped_files_qt.h"
 #include "forms/form_accessible_qt.h"
 #include "forms/pitched_label_qt.h"
 #include "forms/screen_units.h"
 #include "forms/toolkit_qt.h"
+#include "forms/true_place_qt.h"
 #include "forms/wayland_window_qt.h"
 #include "forms/x11_window_qt.h"
 
@@ -69,7 +71,17 @@ public:
     }
     void PressArea(int area) override { form_.OnAccessiblePress(area); }
 
+    TruePlace& Place() { return place_; }
+
 protected:
+    bool nativeEvent(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t") place_.Watch(message);
+        return false;
+    }
+    void moveEvent(QMoveEvent*) override {
+        // Once Qt has finished with the change it heard of.
+        QTimer::singleShot(0, this, [this] { place_.Check(); });
+    }
     void paintEvent(QPaintEvent*) override { form_.OnPaint(*this); }
     void mousePressEvent(QMouseEvent* event) override {
         form_.OnPress(event->button(), event->position().toPoint(),
@@ -90,6 +102,7 @@ protected:
 
 private:
     QtForm& form_;
+    TruePlace place_{*this};
 };
 
 QtForm::QtForm(QtToolkit& toolkit, const FormLayout& layout, FormEvents& events)
@@ -131,12 +144,12 @@ QtForm::QtForm(QtToolkit& toolkit, const FormLayout& layout, FormEvents& events)
 
 QtForm::~QtForm() {
     // An unloaded window may still wait for its deferred deletion; it goes now either way.
-    const bool live = widget_ && !unloading_;
+    const bool live = widget_ && !unloaded_;
     delete widget_.data();
     if (live) toolkit_.WindowDestroyed(*this);
 }
 
-QWidget* QtForm::Widget() const { return unloading_ ? nullptr : widget_.data(); }
+QWidget* QtForm::Widget() const { return unloaded_ ? nullptr : widget_.data(); }
 
 void QtForm::Load() {
     if (!widget_ || loaded_) return;
@@ -150,12 +163,14 @@ void QtForm::Show() {
     // window before it is mapped, which is when a window manager reads it.
     X11KeepOffTaskbarAndPager(*widget_);
     widget_->show();
+    ActivateWhenShown(*widget_);
 }
 
 void QtForm::Unload() {
     if (!IsLoaded() || unloading_) return;
-    events_.OnUnload();
     unloading_ = true;
+    events_.OnUnload();
+    unloaded_ = true;
     loaded_ = false;
     // Later, not now: this may run inside one of the window's own event handlers.
     widget_->hide();
@@ -174,18 +189,16 @@ void QtForm::SetLabelText(int label, const std::string& text) {
             found.label->resize(static_cast<PitchedLabel*>(found.label)->TextSize());
         found.label->update();
     }
-    for (std::size_t child : accessible_.SetLabelText(label, text))
-        NotifyAccessibleNameChanged(*widget_, child);
+    const std::vector<std::size_t> changed = accessible_.SetLabelText(label, text);
+    for (std::size_t child : changed) NotifyAccessibleNameChanged(*widget_, child);
+    if (!changed.empty()) AnnounceTextsChanged(*widget_);
 }
 
 TwipsRect QtForm::Bounds() const {
     if (!Widget()) return {};
     QRect r = widget_->geometry();
-    // Where the window really is, not where Qt last heard it was; until the user has reached
-    // it, the place Qt asked for. A window manager may map a window and place it only later,
-    // and what the X server says meanwhile is no place anybody chose.
-    if (placed_)
-        if (const std::optional<QPoint> real = X11ScreenPosition(*widget_)) r.moveTopLeft(*real);
+    // Where the window really is, not where Qt last heard it was.
+    if (const std::optional<QPoint> real = widget_->Place().TopLeft()) r.moveTopLeft(*real);
     return {PixelsToTwips(r.x(), screen_.twipsPerPixelX),
             PixelsToTwips(r.y(), screen_.twipsPerPixelY),
             PixelsToTwips(r.width(), screen_.twipsPerPixelX),
@@ -193,9 +206,11 @@ TwipsRect QtForm::Bounds() const {
 }
 
 void QtForm::MoveTo(TwipsPoint topLeft) {
-    if (Widget())
-        widget_->move(TwipsToPixels(topLeft.x, screen_.twipsPerPixelX),
-                      TwipsToPixels(topLeft.y, screen_.twipsPerPixelY));
+    if (!Widget()) return;
+    const QPoint pixels(TwipsToPixels(topLeft.x, screen_.twipsPerPixelX),
+                        TwipsToPixels(topLeft.y, screen_.twipsPerPixelY));
+    widget_->Place().Asked(pixels);
+    widget_->move(pixels);
 }
 
 void QtForm::OnPaint(QWidget& widget) {
@@ -215,7 +230,7 @@ void QtForm::OnPaint(QWidget& widget) {
 void QtForm::OnPress(Qt::MouseButton button, QPoint at, QPoint global) {
     // A press lands where the user sees the window: the window manager has placed it. Qt
     // learns the real place before anything (a move, a dialog over it) starts from it.
-    placed_ = true;
+    widget_->Place().Reached();
     AdoptScreenPosition();
     const PixelArea* area = AreaAt(at);
     if (!area) return;
@@ -262,8 +277,8 @@ void QtForm::OnDragOver(QDragMoveEvent& event) {
     // copy, never a move: the file manager must not take the image away.
     if (IsLoaded() && !LocalFiles(event.mimeData()).empty()) {
         // As a press does: the user aimed at the window where it shows.
-        if (!placed_) {
-            placed_ = true;
+        if (!widget_->Place().WasReached()) {
+            widget_->Place().Reached();
             AdoptScreenPosition();
         }
         event.setDropAction(Qt::CopyAction);

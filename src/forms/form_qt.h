@@ -94,12 +94,10 @@ private:
     std::vector<LabelWidget> labels_;
     std::optional<int> pressedArea_;  // the area a left press began on, until release
     QPoint lastPressGlobal_;
-    // The user has reached the window (a press, a drag over it), so the window manager has
-    // placed it and the X server's idea of its place is the real one.
-    bool placed_ = false;
     bool iconPending_ = false;
     bool loaded_ = false;
-    bool unloading_ = false;
+    bool unloading_ = false;  // from the start of Unload
+    bool unloaded_ = false;   // once the unload handler has run: the window is going
 };
 
 // The window behind a form of this backend, or nothing once it has unloaded.

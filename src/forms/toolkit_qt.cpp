@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "forms/activation_qt.h"
 #include "forms/form_qt.h"
 #include "forms/screen_units.h"
 #include "forms/wayland_window_qt.h"
@@ -84,6 +85,7 @@ bool QtToolkit::PlacesWindows() const { return !OnWayland(); }
 void QtToolkit::ShowErrorBox(const Form* owner, const std::string& caption,
                              const std::string& text) {
     QWidget* parent = owner && owner->IsLoaded() ? WidgetOf(*owner) : nullptr;
+    const FocusReturn focus(parent);
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok, parent);
     MakeRoomForCaption(box);

@@ -1,46 +1,19 @@
 #include "forms/x11_window_qt.h"
 
-#include <QtGui/qguiapplication_platform.h>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "forms/screen_units.h"
+#include "forms/xcb_connection_qt.h"
 
 namespace forms {
 
 namespace {
-
-// xcb hands out replies the caller frees with free().
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPtr<Reply> Owned(Reply* reply) {
-    return ReplyPtr<Reply>(reply, &std::free);
-}
-
-xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-    const auto reply = Owned(xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
 
 std::optional<xcb_window_t> RootOf(xcb_connection_t* connection, xcb_window_t window) {
     const auto geometry =
@@ -52,7 +25,7 @@ std::optional<xcb_window_t> RootOf(xcb_connection_t* connection, xcb_window_t wi
 }  // namespace
 
 std::optional<QPoint> X11ScreenPosition(const QWidget& window) {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = XcbConnection();
     const auto id = static_cast<xcb_window_t>(window.internalWinId());
     if (!connection || id == 0) return std::nullopt;
 
@@ -72,10 +45,10 @@ std::optional<QPoint> X11ScreenPosition(const QWidget& window) {
 }
 
 void X11KeepOffTaskbarAndPager(QWidget& window) {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = XcbConnection();
     if (!connection) return;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t state = XcbAtom(connection, "_NET_WM_STATE");
     if (state == XCB_ATOM_NONE) return;
 
     // Keeps what is there already: Qt merges its own states into the property when it maps the
@@ -88,7 +61,7 @@ void X11KeepOffTaskbarAndPager(QWidget& window) {
         atoms.assign(values, values + xcb_get_property_value_length(current.get()) / 4);
     }
     for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t wanted = Atom(connection, name);
+        const xcb_atom_t wanted = XcbAtom(connection, name);
         if (wanted != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), wanted) == atoms.end())
             atoms.push_back(wanted);
     }
@@ -98,11 +71,11 @@ void X11KeepOffTaskbarAndPager(QWidget& window) {
 }
 
 void X11CancelWindowManagerMove(QWidget& window) {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = XcbConnection();
     const auto id = static_cast<xcb_window_t>(window.internalWinId());
     if (!connection || id == 0) return;
     const std::optional<xcb_window_t> root = RootOf(connection, id);
-    const xcb_atom_t moveResize = Atom(connection, "_NET_WM_MOVERESIZE");
+    const xcb_atom_t moveResize = XcbAtom(connection, "_NET_WM_MOVERESIZE");
     if (!root || moveResize == XCB_ATOM_NONE) return;
 
     constexpr std::uint32_t kCancel = 11;  // _NET_WM_MOVERESIZE_CANCEL

@@ -8,6 +8,7 @@
 
 #include "common/folder_path.h"
 #include "common/utf8.h"
+#include "forms/activation_qt.h"
 #include "forms/form_qt.h"
 #include "ui/file_filter.h"
 
@@ -33,6 +34,7 @@ QStringList QtPatterns(const std::string& windowsPattern) {
 
 std::optional<OpenFileChoice> QtFilePicker::Pick(const OpenFileRequest& request) {
     QWidget* owner = request.owner ? forms::WidgetOf(*request.owner) : nullptr;
+    const forms::FocusReturn focus(owner);
     QFileDialog dialog(owner, QString::fromStdString(request.title),
                        ShowableFolder(request.initialFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

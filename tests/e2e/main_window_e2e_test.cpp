@@ -59,6 +59,8 @@ TEST_F(MainWindowE2E, OpensAnImageThroughTheRealDialogAndShowsItsTexts) {
     EXPECT_EQ(open_dialog::CurrentFolderName(again), folder.Path().filename().wstring());
     open_dialog::Cancel(again);
     ASSERT_TRUE(WaitFor([&] { return !velmora.HasDialog(L"Open File"); }));
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == main; }))
+        << "the main window is not active after the dialog";
     EXPECT_EQ(Label1(main), L"STARSAT4200.Bin");
     EXPECT_EQ(Info(main), Utf8ToWide(SampleReport()));
     EXPECT_EQ(Stored("Path", "openfile"), WideToUtf8(image.wstring()));
@@ -97,6 +99,8 @@ TEST_P(MainWindowFailureE2E, ShowsTheNameThenOneErrorBoxThenWhatWasFilled) {
     // The name is in place while the box is up; the report comes after it.
     EXPECT_EQ(Label1(main), L"image.Bin");
     message_box::PressOk(box);
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == main; }))
+        << "the main window is not active after the error box";
 
     const std::wstring expected = Utf8ToWide(SampleReport(c.filledRows));
     ASSERT_TRUE(WaitFor([&] { return Info(main) == expected; })) << WideToUtf8(Info(main));

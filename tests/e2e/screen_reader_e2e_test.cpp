@@ -136,6 +136,8 @@ TEST_F(ScreenReaderE2E, TheMainWindowReadsAsItsPictureShows) {
 
     EXPECT_EQ(probe.Name(), L"Velmora");
     EXPECT_EQ(probe.Role(), ROLE_SYSTEM_WINDOW);
+    EXPECT_TRUE(WaitFor([&] { return probe.State() & STATE_SYSTEM_FOCUSED; }))
+        << "the main window is not the active window after the start";
     EXPECT_EQ(probe.Children(), (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8}));
     const std::wstring empty = L"empty";
     EXPECT_EQ(Names(probe), MainNames(L"--", {empty, empty, empty, empty, empty}));
@@ -207,6 +209,8 @@ TEST_F(ScreenReaderE2E, CloseShowsAboutWhoseCloseEndsTheProgram) {
     ASSERT_TRUE(probe.Found());
     EXPECT_EQ(probe.Name(), L"About Velmora");
     EXPECT_EQ(probe.Role(), ROLE_SYSTEM_DIALOG);
+    EXPECT_TRUE(WaitFor([&] { return probe.State() & STATE_SYSTEM_FOCUSED; }))
+        << "About is not the active window when it appears";
     EXPECT_NE(probe.Description().find(
                   L"shows the identification texts of STARSAT 4200 and 4000 firmware images"),
               std::wstring::npos)

@@ -83,40 +83,47 @@ TEST_F(WindowBehaviourE2E, FirstStartPutsTheCornerAtTheCentreAndIsTranslucent) {
     EXPECT_TRUE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) << "no taskbar button";
 }
 
-TEST_F(WindowBehaviourE2E, ClosingAtAPositionStoresItAndTheNextStartRestoresIt) {
-    Store("x", "1500");
-    Store("y", "900");
+// What the registry holds before the start, where the main window opens (pixels of the
+// 96-dpi screen) and what a close through the system stores.
+struct StoredPlaceCase {
+    const char* what;
+    const char* x;
+    const char* y;
+    POINT opensAt;
+    const char* storedX;
+    const char* storedY;
+};
+
+void PrintTo(const StoredPlaceCase& c, std::ostream* out) { *out << c.what; }
+
+class StoredPlaceE2E : public WindowBehaviourE2E,
+                       public testing::WithParamInterface<StoredPlaceCase> {};
+
+TEST_P(StoredPlaceE2E, OpensWhereTheStoredTextsSayAndACloseStoresWhereItIs) {
+    const StoredPlaceCase& c = GetParam();
+    Store("x", c.x);
+    Store("y", c.y);
     {
         VelmoraProcess velmora(VelmoraExecutable());
         const HWND main = velmora.MainWindow();
         ASSERT_NE(main, nullptr);
-        EXPECT_EQ(TopLeft(main).x, 100);
-        EXPECT_EQ(TopLeft(main).y, 60);
+        EXPECT_EQ(TopLeft(main).x, c.opensAt.x);
+        EXPECT_EQ(TopLeft(main).y, c.opensAt.y);
         PostMessageW(main, WM_CLOSE, 0, 0);
         velmora.WaitForExit();
     }
-    EXPECT_EQ(Stored("x"), "1500");
-    EXPECT_EQ(Stored("y"), "900");
+    EXPECT_EQ(Stored("x"), c.storedX);
+    EXPECT_EQ(Stored("y"), c.storedY);
 }
 
-TEST_F(WindowBehaviourE2E, StoredLettersGiveLeftEdgeZeroAndUnreachablePlacesTheCentre) {
-    Store("x", "abc");
-    Store("y", "300");
-    {
-        VelmoraProcess velmora(VelmoraExecutable());
-        const HWND main = velmora.MainWindow();
-        ASSERT_NE(main, nullptr);
-        EXPECT_EQ(TopLeft(main).x, 0);
-        EXPECT_EQ(TopLeft(main).y, 20);
-    }
-    Store("x", "90000");
-    Store("y", "1e999");
-    VelmoraProcess velmora(VelmoraExecutable());
-    const HWND main = velmora.MainWindow();
-    ASSERT_NE(main, nullptr);
-    EXPECT_EQ(TopLeft(main).x, 512);
-    EXPECT_EQ(TopLeft(main).y, 384);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredPlaceE2E,
+    testing::Values(StoredPlaceCase{"restored", "1500", "900", {100, 60}, "1500", "900"},
+                    // Letters give a left edge of zero.
+                    StoredPlaceCase{"letters", "abc", "300", {0, 20}, "0", "300"},
+                    // Nobody could see the window there: the centre.
+                    StoredPlaceCase{"unreachable", "90000", "1e999", {512, 384}, "7680", "5760"}),
+    [](const auto& p) { return std::string(p.param.what); });
 
 struct DragCase {
     const char* what;

@@ -217,6 +217,39 @@ private:
 private slots:
     void init() { QFile::remove(configFolder->filePath(QStringLiteral("Velmora/Velmora.ini"))); }
 
+    // An unload handler that unloads its form again, as a close request handled in a nested
+    // event loop would: the inner Unload does nothing, the handler runs once, and until it
+    // returns the form is loaded and in place.
+    void aNestedUnloadDoesNothing() {
+        struct Owner final : forms::FormEvents {
+            forms::Form* form = nullptr;
+            int unloads = 0;
+            bool loadedDuring = false;
+            int leftDuring = -1;
+            void OnLoad() override {}
+            void OnUnload() override {
+                ++unloads;
+                form->Unload();
+                loadedDuring = form->IsLoaded();
+                leftDuring = form->Bounds().left;
+            }
+            void OnClick(int) override {}
+            void OnMouseDown(int, forms::MouseButton) override {}
+        };
+        forms::QtToolkit toolkit;
+        Owner owner;
+        std::unique_ptr<forms::Form> form = toolkit.CreateForm(main_form::Layout(), owner);
+        owner.form = form.get();
+        form->Load();
+        form->MoveTo({1500, 900});
+        form->Show();
+        form->Unload();
+        QCOMPARE(owner.unloads, 1);
+        QVERIFY(owner.loadedDuring);
+        QCOMPARE(owner.leftDuring, 1500);
+        QVERIFY(!form->IsLoaded());
+    }
+
     void opensAnImageThroughTheRealDialog() {
         TempFolder folder;
         const auto image = folder.Write("STARSAT4200.Bin", SampleImage(kWholeImageLength));

@@ -189,6 +189,24 @@ protected:
         std::this_thread::sleep_for(150ms);
     }
 
+    // Whether `window` becomes the one with the keyboard focus: the window manager's active
+    // window, or with none the X server's focus.
+    bool BecomesActive(xcb_window_t window) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            const std::optional<xcb_window_t> active =
+                WindowManagerName() == "none" ? display.InputFocus() : display.ActiveWindow();
+            if (active == window) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
+    // The window managers whose own key (Alt+F4) closes the active window.
+    static bool HasCloseKey() {
+        return WindowManagerName() == "openbox" || WindowManagerName() == "xfwm4";
+    }
+
     // The centre of the screen, where a first start puts both windows' top-left corners.
     ScreenPoint ScreenCentre() const {
         return {display.ScreenSize().x / 2, display.ScreenSize().y / 2};
@@ -208,25 +226,62 @@ protected:
     std::unique_ptr<ChildProcess> velmora;
 };
 
-// A case with no settings file expects both windows at the screen's centre, and that stored.
+// How the main window is closed: with its close mark, which brings up About, closed in turn
+// with its own; or through the window manager (its Alt+F4 key, or a pager's or taskbar's
+// close, as `wmctrl -c` sends it), which ends the program without About.
+enum class Closing { CloseMark, AltF4, Wmctrl };
+
+// What the user does before the close: nothing (the close comes as soon as the window shows,
+// or once it is active for a key), a wait, a hover over the window, a click on its picture,
+// a drag.
+enum class Before { Nothing, Waiting, Hover, Press, Drag };
+
+// A case with no settings file expects both windows at the screen's centre, and that stored;
+// a drag stores where it left the main window.
 struct PlacementCase {
     const char* name;
     const char* ini;     // the settings file before the start; empty for none
     ScreenPoint mainAt;  // logical pixels
     ScreenPoint aboutAt;
-    bool waitBeforeClosing;
+    Closing closing;
+    Before before;
     std::map<std::string, std::string> storedAfter;
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
 
-class PlacementTest : public DesktopTest, public testing::WithParamInterface<PlacementCase> {};
+class PlacementTest : public DesktopTest, public testing::WithParamInterface<PlacementCase> {
+protected:
+    // The main window as soon as the X server has it mapped, wherever that is.
+    std::optional<ShownWindow> WaitShown() {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (const std::optional<ShownWindow> main = Find(IsMain)) return main;
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+
+    void CloseThroughTheWindowManager(Closing closing, const ShownWindow& main) {
+        if (closing == Closing::Wmctrl) {
+            EXPECT_EQ(RunCommand({"wmctrl", "-i", "-c", std::to_string(main.id)}), 0);
+            return;
+        }
+        // A person presses the key once the window shows as the active one.
+        EXPECT_TRUE(BecomesActive(main.id)) << "the main window is not active";
+        PressKey("alt+F4");
+    }
+};
 
 TEST_P(PlacementTest, WindowsOpenWhereStoredAndAStartThenCloseStoresTheSamePlaces) {
     const PlacementCase& c = GetParam();
+    if (c.closing == Closing::AltF4 && !HasCloseKey())
+        GTEST_SKIP() << WindowManagerName() << " has no key that closes a window";
+    if (c.closing == Closing::Wmctrl && WindowManagerName() == "none")
+        GTEST_SKIP() << "without a window manager nothing closes a window from outside";
     const bool firstStart = *c.ini == '\0';
     if (!firstStart) StoreSettings(c.ini);
-    const ScreenPoint mainAt = firstStart ? ScreenCentre() : Device(c.mainAt);
+    ScreenPoint mainAt = firstStart ? ScreenCentre() : Device(c.mainAt);
     const ScreenPoint aboutAt = firstStart ? ScreenCentre() : Device(c.aboutAt);
     std::map<std::string, std::string> storedAfter = c.storedAfter;
     if (firstStart)
@@ -235,18 +290,52 @@ TEST_P(PlacementTest, WindowsOpenWhereStoredAndAStartThenCloseStoresTheSamePlace
                        {"formXY/x1", Twips(aboutAt.x)},
                        {"formXY/y1", Twips(aboutAt.y)}};
     Start();
-    const std::optional<ShownWindow> main = WaitFor(IsMain);
+    // At once: a window manager that places late may not have placed it yet.
+    const bool atOnce = c.closing == Closing::Wmctrl && c.before == Before::Nothing;
+    std::optional<ShownWindow> main = atOnce ? WaitShown() : WaitFor(IsMain);
     ASSERT_TRUE(main) << "the main window did not show";
-    EXPECT_EQ(main->bounds.TopLeft(), mainAt);
-    if (c.waitBeforeClosing) std::this_thread::sleep_for(1500ms);
+    if (!atOnce) {
+        EXPECT_EQ(main->bounds.TopLeft(), mainAt);
+    }
 
-    ClickAt(main->bounds.TopLeft() + CloseMark());
-    const std::optional<ShownWindow> about = WaitFor(IsAbout);
-    ASSERT_TRUE(about) << "no About window after the main window's close mark";
-    EXPECT_EQ(about->bounds.TopLeft(), aboutAt);
-    EXPECT_TRUE(WaitUntilGone(IsMain));
-    if (c.waitBeforeClosing) std::this_thread::sleep_for(1500ms);
-    ClickAt(about->bounds.TopLeft() + CloseMark());
+    switch (c.before) {
+        case Before::Nothing:
+            break;
+        case Before::Waiting:
+            std::this_thread::sleep_for(2s);
+            break;
+        case Before::Hover:
+            MovePointer(main->bounds.TopLeft() + OnDragSurface());
+            std::this_thread::sleep_for(200ms);
+            MovePointer(main->bounds.TopLeft() + OnDragSurface() + ScreenPoint{30, 30});
+            std::this_thread::sleep_for(500ms);
+            break;
+        case Before::Press:
+            ClickAt(main->bounds.TopLeft() + OnDragSurface());
+            std::this_thread::sleep_for(500ms);
+            break;
+        case Before::Drag:
+            DragMain(main->bounds.TopLeft(), kLeftDrag, kLeft);
+            mainAt = mainAt + kLeftDrag;
+            main = WaitFor(IsMain);
+            ASSERT_TRUE(main);
+            EXPECT_EQ(main->bounds.TopLeft(), mainAt);
+            storedAfter["formXY/x"] = Twips(mainAt.x);
+            storedAfter["formXY/y"] = Twips(mainAt.y);
+            break;
+    }
+
+    if (c.closing == Closing::CloseMark) {
+        ClickAt(main->bounds.TopLeft() + CloseMark());
+        const std::optional<ShownWindow> about = WaitFor(IsAbout);
+        ASSERT_TRUE(about) << "no About window after the main window's close mark";
+        EXPECT_EQ(about->bounds.TopLeft(), aboutAt);
+        EXPECT_TRUE(WaitUntilGone(IsMain));
+        if (c.before == Before::Waiting) std::this_thread::sleep_for(1500ms);
+        ClickAt(about->bounds.TopLeft() + CloseMark());
+    } else {
+        CloseThroughTheWindowManager(c.closing, *main);
+    }
     EXPECT_EQ(velmora->WaitForExit(10s), 0);
 
     const std::map<std::string, std::string> stored = Stored();
@@ -258,27 +347,36 @@ TEST_P(PlacementTest, WindowsOpenWhereStoredAndAStartThenCloseStoresTheSamePlace
     }
 }
 
+constexpr const char* kBothStored = "[formXY]\nx=6000\ny=3750\nx1=3000\ny1=1500\n";
+
+// Both places as stored, unchanged by the start and the close.
+PlacementCase Kept(const char* name, Closing closing, Before before) {
+    return {
+        name,
+        kBothStored,
+        {400, 250},
+        {200, 100},
+        closing,
+        before,
+        {{"formXY/x", "6000"}, {"formXY/y", "3750"}, {"formXY/x1", "3000"}, {"formXY/y1", "1500"}}};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Starts, PlacementTest,
-    testing::Values(PlacementCase{"Stored",
-                                  "[formXY]\nx=6000\ny=3750\nx1=3000\ny1=1500\n",
-                                  {400, 250},
-                                  {200, 100},
-                                  false,
-                                  {{"formXY/x", "6000"},
-                                   {"formXY/y", "3750"},
-                                   {"formXY/x1", "3000"},
-                                   {"formXY/y1", "1500"}}},
-                    PlacementCase{"StoredClosedAfterWaiting",
-                                  "[formXY]\nx=6000\ny=3750\nx1=3000\ny1=1500\n",
-                                  {400, 250},
-                                  {200, 100},
-                                  true,
-                                  {{"formXY/x", "6000"},
-                                   {"formXY/y", "3750"},
-                                   {"formXY/x1", "3000"},
-                                   {"formXY/y1", "1500"}}},
-                    PlacementCase{"FirstStart", "", {}, {}, false, {}}),
+    testing::Values(Kept("Stored", Closing::CloseMark, Before::Nothing),
+                    Kept("StoredClosedAfterWaiting", Closing::CloseMark, Before::Waiting),
+                    PlacementCase{
+                        "FirstStart", "", {}, {}, Closing::CloseMark, Before::Nothing, {}},
+                    Kept("WmctrlAtOnce", Closing::Wmctrl, Before::Nothing),
+                    Kept("WmctrlAfterWaiting", Closing::Wmctrl, Before::Waiting),
+                    Kept("WmctrlAfterAHover", Closing::Wmctrl, Before::Hover),
+                    Kept("WmctrlAfterAPress", Closing::Wmctrl, Before::Press),
+                    Kept("WmctrlAfterADrag", Closing::Wmctrl, Before::Drag),
+                    Kept("AltF4AtOnce", Closing::AltF4, Before::Nothing),
+                    Kept("AltF4AfterWaiting", Closing::AltF4, Before::Waiting),
+                    Kept("AltF4AfterAHover", Closing::AltF4, Before::Hover),
+                    Kept("AltF4AfterAPress", Closing::AltF4, Before::Press),
+                    Kept("AltF4AfterADrag", Closing::AltF4, Before::Drag)),
     [](const testing::TestParamInfo<PlacementCase>& row) { return row.param.name; });
 
 TEST_F(DesktopTest, ThreeStartsAndClosesInARowKeepBothPlacesUnchanged) {
@@ -499,6 +597,7 @@ TEST_F(DesktopTest, AQuickClickOnTheDragSurfaceMovesNothingAndSwallowsNoLaterCli
     if (dialog) {
         PressKey("Escape");
         EXPECT_TRUE(WaitUntilGone(Titled("Open File")));
+        EXPECT_TRUE(BecomesActive(after->id)) << "the focus did not come back from the dialog";
     }
     CloseBoth(after->bounds.TopLeft());
 }
@@ -532,12 +631,14 @@ TEST_F(DesktopTest, BothWindowsAreKeptOffTheTaskbarAndThePagerYetReachable) {
         EXPECT_EQ(display.ActiveWindow(), window.id);
     };
     offTaskbar(*main);
+    EXPECT_TRUE(BecomesActive(main->id)) << "the main window is not active at start";
     reachable(*main);
 
     ClickAt(main->bounds.TopLeft() + CloseMark());
     const std::optional<ShownWindow> about = WaitFor(IsAbout);
     ASSERT_TRUE(about);
     offTaskbar(*about);
+    EXPECT_TRUE(BecomesActive(about->id)) << "About is not active when it appears";
     reachable(*about);
     ClickAt(about->bounds.TopLeft() + CloseMark());
     EXPECT_EQ(velmora->WaitForExit(10s), 0);
@@ -576,6 +677,7 @@ TEST_P(DialogPlacementTest,
         << "error box centred at " << box->bounds.Centre();
     PressKey("Return");
     EXPECT_TRUE(WaitUntilGone(Titled("Velmora")));
+    EXPECT_TRUE(BecomesActive(main->id)) << "the focus did not come back from the error box";
     EXPECT_EQ(Stored()["Path/openfile"], (home.Path() / "empty.Bin").string());
 
     CloseBoth(main->bounds.TopLeft());

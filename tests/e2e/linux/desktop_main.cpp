@@ -40,7 +40,7 @@ public:
             process_ = std::make_unique<ChildProcess>(std::vector<std::string>{latePlacingWm});
         } else if (windowManager == "xfwm4") {
             process_ = std::make_unique<ChildProcess>(
-                std::vector<std::string>{"xfwm4", "--compositor=off", "--sm-client-disable"});
+                std::vector<std::string>{"xfwm4", "--compositor=on", "--sm-client-disable"});
         } else {
             FAIL() << "unknown window manager " << windowManager;
         }

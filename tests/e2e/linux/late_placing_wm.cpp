@@ -133,6 +133,20 @@ void OnConfigureRequest(const xcb_configure_request_event_t& e) {
     if (m->placed) MoveFrame(frame, *m, m->x, m->y);
 }
 
+// A pager's or taskbar's close (_NET_CLOSE_WINDOW) becomes the client's own close request.
+void OnClientMessage(const xcb_client_message_event_t& e) {
+    if (e.type != Atom("_NET_CLOSE_WINDOW") || !ByClient(e.window)) return;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = e.window;
+    request.type = Atom("WM_PROTOCOLS");
+    request.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    request.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, e.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&request));
+}
+
 void Forget(xcb_window_t client, bool destroyed) {
     xcb_window_t frame = 0;
     if (!ByClient(client, &frame)) return;
@@ -180,6 +194,9 @@ int main() {
                     break;
                 case XCB_CONFIGURE_REQUEST:
                     OnConfigureRequest(*reinterpret_cast<xcb_configure_request_event_t*>(event));
+                    break;
+                case XCB_CLIENT_MESSAGE:
+                    OnClientMessage(*reinterpret_cast<xcb_client_message_event_t*>(event));
                     break;
                 case XCB_UNMAP_NOTIFY: {
                     const auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(event);

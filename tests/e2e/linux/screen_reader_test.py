@@ -22,6 +22,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from firmware_fields import FIELDS  # noqa: E402
 from main_form_points import area_centre_pixel, area_pixels  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x_windows import window_place  # noqa: E402
+
 CAPTIONS = [name for name, _, _ in FIELDS]
 # What the fixture holds in each field's window, in table order.
 TEXTS = ["BOOT 2.01", "SR4200 V1.12", "CAS 3.4", "DEFDB 2019-06", ""]
@@ -108,9 +111,17 @@ def make_image(path):
         file.write(image)
 
 
-def check_main_at_start(main):
+def check_main_at_start(pid, main):
     check(main.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW),
           f"main window role {main.getRoleName()}")
+    # The reader is told where the window really is, before anything has touched it.
+    left, top, _, _ = extents(main)
+    on_screen = window_place(pid, "Form1")
+    check((left, top) == on_screen, f"the reader has the window at {(left, top)}, "
+          f"the X server at {on_screen}")
+    # And it is the active window, as a program the user has just started.
+    check(wait_for(lambda: main.getState().contains(pyatspi.STATE_ACTIVE), seconds=5),
+          "the main window is not active at the start")
     names = [child.name for child in children(main)]
     check(names == ["Firmware image: --", "Open"] + [f"{c}: empty" for c in CAPTIONS] +
           ["Close"], f"main window children {names}")
@@ -135,12 +146,9 @@ def check_main_at_start(main):
 
 
 def check_drop(main, xdnd_drop, image, renamed):
-    # Dropped where a first start puts the window, its top-left at the centre of the suite's
-    # 1024x768 screen (the desktop suite checks that place against the X server). Not where the
-    # reader's extents say: under a window manager on a busy machine Qt can still believe the
-    # window at 0,0 until the pointer first reaches it, and so tells the reader.
-    _, _, width, height = extents(main)
-    result = subprocess.run([xdnd_drop, str(512 + width // 2), str(384 + height - 30),
+    # Dropped where the reader has the window, which is where it really is.
+    left, top, width, height = extents(main)
+    result = subprocess.run([xdnd_drop, str(left + width // 2), str(top + height - 30),
                              "file://" + image], capture_output=True, text=True, timeout=30)
     check(result.returncode == 0, f"drop: {result.stdout.strip()} {result.stderr.strip()}")
     expected = [f"Firmware image: {os.path.basename(image)}", "Open"] + [
@@ -172,6 +180,8 @@ def check_open_dialog(pid, main):
     if check(cancel, "the dialog has no Cancel button"):
         cancel.queryAction().doAction(0)
     check(wait_for(lambda: not window_named(pid, "Open File")), "the dialog stayed open")
+    check(wait_for(lambda: main.getState().contains(pyatspi.STATE_ACTIVE), seconds=5),
+          "the main window did not get the focus back from the dialog")
 
 
 def check_close_and_about(pid, main, process):
@@ -180,6 +190,8 @@ def check_close_and_about(pid, main, process):
     if not check(about, "Close's action showed no window \"About Velmora\""):
         return
     check(about.getRole() == pyatspi.ROLE_DIALOG, f"About's role {about.getRoleName()}")
+    check(wait_for(lambda: about.getState().contains(pyatspi.STATE_ACTIVE), seconds=5),
+          "About is not active when it appears")
     check("shows the identification texts of STARSAT 4200 and 4000 firmware images"
           in about.description, f"About's description {about.description!r}")
     check([c.name for c in children(about)] == ["Close"],
@@ -217,7 +229,7 @@ def main():
             main_window = wait_for(lambda: window_named(velmora.pid, "Velmora"), seconds=30)
             if not check(main_window, "no window \"Velmora\" on the accessibility bus"):
                 return 1
-            check_main_at_start(main_window)
+            check_main_at_start(velmora.pid, main_window)
 
             renamed = []
 

@@ -129,6 +129,15 @@ std::optional<xcb_window_t> XDisplay::ActiveWindow() {
     return active->front();
 }
 
+std::optional<xcb_window_t> XDisplay::InputFocus() {
+    if (!connection_) return std::nullopt;
+    const auto focus =
+        Owned(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return std::nullopt;
+    return focus->focus;
+}
+
 bool XDisplay::WindowManagerRunning() {
     if (!connection_) return false;
     const xcb_atom_t check = Atom("_NET_SUPPORTING_WM_CHECK");

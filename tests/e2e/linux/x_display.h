@@ -59,6 +59,8 @@ public:
     std::vector<std::string> StateOf(xcb_window_t window);
     // The window the window manager names as active (_NET_ACTIVE_WINDOW), if any.
     std::optional<xcb_window_t> ActiveWindow();
+    // The window that has the X server's keyboard focus, if a window has it.
+    std::optional<xcb_window_t> InputFocus();
     // The size of the screen, in device pixels.
     ScreenPoint ScreenSize() const { return screenSize_; }
     // Whether an EWMH window manager has announced itself: _NET_SUPPORTING_WM_CHECK on the root

@@ -1,0 +1,35 @@
+#include "forms/true_place_qt.h"
+
+#include <QWidget>
+
+#include "forms/x11_place_qt.h"
+#include "forms/x11_window_qt.h"
+
+namespace forms {
+
+void TruePlace::Watch(const void* xcbEvent) {
+    const std::optional<QPoint> reported = X11ReportedPlace(window_, xcbEvent);
+    if (!reported) return;
+    // The program's own word coming back says nothing new.
+    if (told_ && *told_ == *reported) {
+        told_.reset();
+        return;
+    }
+    known_ = true;
+}
+
+void TruePlace::Check() {
+    // Once the X server's place counts, Qt hears every change of it (a window manager's word,
+    // or the program's own move): a correction then would only race a move under way.
+    if (known_) return;
+    const std::optional<QPoint> real = TopLeft();
+    if (real && *real != window_.geometry().topLeft()) told_ = X11TellPlace(window_, *real);
+}
+
+std::optional<QPoint> TruePlace::TopLeft() const {
+    if (known_)
+        if (const std::optional<QPoint> server = X11ScreenPosition(window_)) return server;
+    return asked_;
+}
+
+}  // namespace forms
