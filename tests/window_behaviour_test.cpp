@@ -267,10 +267,10 @@ public:
                            const std::string& key, const std::string& fallback) const override {
         return store.GetSetting(application, section, key, fallback);
     }
-    void SaveSetting(const std::string& application, const std::string& section,
-                     const std::string& key, const std::string& value) override {
+    void SaveSettings(const std::string& application, const std::string& section,
+                      const SettingValues& values) override {
         if (auto action = std::exchange(duringSave, nullptr)) action();
-        store.SaveSetting(application, section, key, value);
+        store.SaveSettings(application, section, values);
     }
 
     MemorySettingsStore store;
