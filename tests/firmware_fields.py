@@ -7,6 +7,7 @@ the short sample image of the C++ tests (tests/sample_image.h).
     SHORT_IMAGE_LENGTH   an image that ends between the second and the third windows
     SHORT_IMAGE_FIELDS   how many fields such an image yields before its read fails
     SHORT_IMAGE_FAILURE  the failure it gives: the first window it does not hold
+    write_image          writes an image whose windows hold given texts
 """
 import pathlib
 import re
@@ -34,3 +35,13 @@ SHORT_IMAGE_LENGTH = _constant("kShortImageLength")
 SHORT_IMAGE_FIELDS = _constant("kShortImageFields")
 SHORT_IMAGE_FAILURE = (f"Offset {FIELDS[SHORT_IMAGE_FIELDS][1]} is outside the image, which "
                        f"holds {SHORT_IMAGE_LENGTH} bytes.")
+
+
+def write_image(path, texts, length=WHOLE_IMAGE_LENGTH):
+    """Writes an image of `length` zero bytes whose field windows hold `texts`, in table order,
+    each padded with blanks to its window's width."""
+    image = bytearray(length)
+    for (_, first, last), text in zip(FIELDS, texts):
+        image[first:last + 1] = text.encode("ascii").ljust(last + 1 - first, b" ")
+    with open(path, "wb") as file:
+        file.write(image)

@@ -16,14 +16,16 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from firmware_fields import FIELDS, write_image  # noqa: E402
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import orca_session  # noqa: E402
 from x_windows import window_place  # noqa: E402
 
-CAPTIONS = ["Bootloader", "Maincode", "CAS_data", "Defaultdb", "Userdb"]
-FIELDS = [(0x20, 26, "BOOT 2.01"), (0x10020, 26, "SR4200 V1.12"), (0x8FFA0, 26, "CAS 3.4"),
-          (0xC0020, 27, "DEFDB 2019-06"), (0xEFFA0, 27, "")]
-IMAGE_LENGTH = 0x100000
+CAPTIONS = [name for name, _, _ in FIELDS]
+# What the dropped image holds in each field's window, in table order.
+TEXTS = ["BOOT 2.01", "SR4200 V1.12", "CAS 3.4", "DEFDB 2019-06", ""]
 ABOUT = "shows the identification texts of STARSAT 4200 and 4000 firmware images"
 
 failures = []
@@ -38,14 +40,6 @@ def check(condition, what):
 
 def key(name):
     subprocess.run(["xdotool", "key", name], check=True)
-
-
-def make_image(path):
-    image = bytearray(b"\0" * IMAGE_LENGTH)
-    for offset, length, text in FIELDS:
-        image[offset:offset + length] = text.encode("ascii").ljust(length, b" ")
-    with open(path, "wb") as file:
-        file.write(image)
 
 
 def said(lines, text):
@@ -129,7 +123,7 @@ def run(args):
         check(lines, "Orca said nothing at its start")
 
         image = os.path.join(home, "SR4200_V1.12.Bin")
-        make_image(image)
+        write_image(image, TEXTS)
         environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                            QT_QPA_PLATFORM="xcb")
         velmora = subprocess.Popen([args.velmora], env=environment)
@@ -181,7 +175,7 @@ def run(args):
             check(result.returncode == 0, f"drop: {result.stdout} {result.stderr}")
         lines = step(speech, "a drop of an image", seconds=20, until=saying("Userdb"))
         check(said(lines, "SR4200_V1.12.Bin"), "the dropped file's name was not said")
-        for caption, (_, _, text) in zip(CAPTIONS, FIELDS):
+        for caption, text in zip(CAPTIONS, TEXTS):
             if text:
                 check(said(lines, f"{caption}: {text}"), f"{caption}'s new text was not said")
 

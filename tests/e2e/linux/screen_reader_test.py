@@ -19,7 +19,7 @@ import pyatspi
 from gi.repository import GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from firmware_fields import FIELDS  # noqa: E402
+from firmware_fields import FIELDS, write_image  # noqa: E402
 from main_form_points import area_centre_pixel, area_pixels  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -28,7 +28,6 @@ from x_windows import window_place  # noqa: E402
 CAPTIONS = [name for name, _, _ in FIELDS]
 # What the fixture holds in each field's window, in table order.
 TEXTS = ["BOOT 2.01", "SR4200 V1.12", "CAS 3.4", "DEFDB 2019-06", ""]
-IMAGE_LENGTH = 0x100000
 
 failures = []
 
@@ -101,14 +100,6 @@ def find_descendant(root, predicate):
         if found:
             return found
     return None
-
-
-def make_image(path):
-    image = bytearray(b"\0" * IMAGE_LENGTH)
-    for (_, first, last), text in zip(FIELDS, TEXTS):
-        image[first:last + 1] = text.encode("ascii").ljust(last + 1 - first, b" ")
-    with open(path, "wb") as file:
-        file.write(image)
 
 
 def check_main_at_start(pid, main):
@@ -222,7 +213,7 @@ def main():
                 started.append(subprocess.Popen(["openbox"], env=environment))
             time.sleep(1)
             image = os.path.join(home, "SR4200_V1.12.Bin")
-            make_image(image)
+            write_image(image, TEXTS)
             velmora = subprocess.Popen([args.velmora], env=environment)
             started.append(velmora)
 
