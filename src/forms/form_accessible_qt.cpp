@@ -40,12 +40,11 @@ QString TextsInWords(const AccessibleForm& form) {
     return lines.join(QStringLiteral(". "));
 }
 
-// One button or field of a form: a child without a widget of its own, valid while the form's
-// window lives.
-class ChildAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+// An object of a form's window that has no widget and no children of its own, valid while
+// the form's window lives.
+class WidgetlessLeaf : public QAccessibleInterface {
 public:
-    ChildAccessible(QWidget* window, QAccessibleInterface* parent, std::size_t index)
-        : window_(window), parent_(parent), index_(index) {}
+    explicit WidgetlessLeaf(QWidget* window) : window_(window) {}
 
     bool isValid() const override { return Form() != nullptr; }
     QObject* object() const override { return nullptr; }
@@ -56,10 +55,24 @@ public:
     }
     QAccessibleInterface* focusChild() const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return parent_; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+protected:
+    AccessibleFormWindow* Form() const { return window_ ? FormWindowOf(window_.data()) : nullptr; }
+
+    QPointer<QWidget> window_;
+};
+
+// One button or field of a form.
+class ChildAccessible final : public WidgetlessLeaf, public QAccessibleActionInterface {
+public:
+    ChildAccessible(QWidget* window, QAccessibleInterface* parent, std::size_t index)
+        : WidgetlessLeaf(window), parent_(parent), index_(index) {}
+
+    QAccessibleInterface* parent() const override { return parent_; }
 
     QString text(QAccessible::Text kind) const override {
         const AccessibleChild* child = Child();
@@ -68,7 +81,6 @@ public:
         if (kind == QAccessible::Value) return QString::fromStdString(child->value);
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
         const AccessibleChild* child = Child();
@@ -104,14 +116,12 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    AccessibleFormWindow* Form() const { return window_ ? FormWindowOf(window_.data()) : nullptr; }
     const AccessibleChild* Child() const {
         const AccessibleFormWindow* form = Form();
         if (!form || index_ >= form->Accessible().Children().size()) return nullptr;
         return &form->Accessible().Children()[index_];
     }
 
-    QPointer<QWidget> window_;
     QAccessibleInterface* parent_;
     std::size_t index_;
 };
@@ -119,36 +129,20 @@ private:
 // The window's texts as a notification, which a screen reader presents unasked when it shows
 // (Orca 43 presents no change of a name or description that Qt 6.4 reports). It is no child of
 // the window: a reader's review, hit tests and the mouse never meet it.
-class TextsNotice final : public QAccessibleInterface {
+class TextsNotice final : public WidgetlessLeaf {
 public:
-    explicit TextsNotice(QWidget* window) : window_(window) {}
+    explicit TextsNotice(QWidget* window) : WidgetlessLeaf(window) {}
 
-    bool isValid() const override { return window_ && FormWindowOf(window_.data()); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return window_ ? window_->windowHandle() : nullptr; }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation) const override {
-        return {};
-    }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override {
         return window_ ? QAccessible::queryAccessibleInterface(window_.data()) : nullptr;
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text kind) const override {
-        const AccessibleFormWindow* form = window_ ? FormWindowOf(window_.data()) : nullptr;
+        const AccessibleFormWindow* form = Form();
         return form && kind == QAccessible::Name ? TextsInWords(form->Accessible()) : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override { return {}; }
-
-private:
-    QPointer<QWidget> window_;
 };
 
 // The form's window: named and described by its model, its children the model's, not the
