@@ -43,6 +43,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 from firmware_fields import FIELDS as NAMED_FIELDS, WHOLE_IMAGE_LENGTH  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "cli"))
+from fuse_mount import unmount  # noqa: E402
+
 IMAGE_BYTES = 1 << 20
 COMPLETE_BYTES = WHOLE_IMAGE_LENGTH
 FIELDS = [(first, last) for _, first, last in NAMED_FIELDS]
@@ -135,15 +138,6 @@ def drop_page_cache():
     subprocess.run(["sync"], check=True)
     with open("/proc/sys/vm/drop_caches", "w") as file:
         file.write("3\n")
-
-
-def unmount(mount):
-    """Unmounts the stand-in, waiting while the kernel still releases files a run closed."""
-    for _ in range(100):
-        if subprocess.run(["fusermount3", "-u", mount], stderr=subprocess.DEVNULL).returncode == 0:
-            return
-        time.sleep(0.1)
-    subprocess.run(["fusermount3", "-u", "-z", mount], check=False)
 
 
 @contextlib.contextmanager

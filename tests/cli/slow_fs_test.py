@@ -21,6 +21,9 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from firmware_fields import FIELDS, WHOLE_IMAGE_LENGTH  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fuse_mount import unmount  # noqa: E402
+
 PROGRAM = ""
 SLOW_FS = ""
 DELAY_US = 2000
@@ -34,15 +37,6 @@ def write_image(path, length, index):
             if last < length:
                 file.seek(first)
                 file.write(f"IMAGE {index} ROW {row}".encode().ljust(last - first + 1, b"\0"))
-
-
-def unmount(mount):
-    """Unmounts the stand-in, waiting while the kernel still releases files a run closed."""
-    for _ in range(100):
-        if subprocess.run(["fusermount3", "-u", mount], stderr=subprocess.DEVNULL).returncode == 0:
-            return
-        time.sleep(0.1)
-    subprocess.run(["fusermount3", "-u", "-z", mount], check=False)
 
 
 class SlowFileSystem(unittest.TestCase):
