@@ -108,11 +108,39 @@ TEST(FileFilter, ReadsThePairsBackInOrder) {
     EXPECT_TRUE(ParseFileFilter("").empty());
 }
 
-TEST(FileFilter, WindowsPatternsBecomeUnixOnes) {
-    EXPECT_EQ(UnixNamePatterns("*.*"), (std::vector<std::string>{"*"}));
-    EXPECT_EQ(UnixNamePatterns("*.Bin"), (std::vector<std::string>{"*.Bin"}));
-    EXPECT_EQ(UnixNamePatterns("*.bin; *.img ;"), (std::vector<std::string>{"*.bin", "*.img"}));
+TEST(FileFilter, SplitsWindowsPatternsAndListsEveryFileForStarDotStar) {
+    EXPECT_EQ(NamePatterns("*.*"), (std::vector<std::string>{"*"}));
+    EXPECT_EQ(NamePatterns("*.Bin"), (std::vector<std::string>{"*.Bin"}));
+    EXPECT_EQ(NamePatterns("*.bin; *.img ;"), (std::vector<std::string>{"*.bin", "*.img"}));
 }
+
+struct NameMatch {
+    const char* name;
+    const char* patterns;  // a Windows filter's pattern
+    bool matches;
+};
+
+class NamePatternCase : public testing::TestWithParam<NameMatch> {};
+
+TEST_P(NamePatternCase, MatchesAsWindowsDoes) {
+    const NameMatch& row = GetParam();
+    EXPECT_EQ(MatchesNamePatterns(row.name, NamePatterns(row.patterns)), row.matches)
+        << row.name << " against " << row.patterns;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamePatternCase,
+    testing::Values(NameMatch{"x.Bin", "*.Bin", true}, NameMatch{"X.BIN", "*.Bin", true},
+                    NameMatch{"x.bin.bak", "*.Bin", false}, NameMatch{".Bin", "*.Bin", true},
+                    NameMatch{"README", "*.*", true}, NameMatch{"README", "*.Bin", false},
+                    NameMatch{"a.img", "*.bin;*.img", true},
+                    // Bytes that are no UTF-8, and a character of several bytes for one '?'.
+                    NameMatch{"caf\xe9.Bin", "*.Bin", true},
+                    NameMatch{"\xc3\xa9.Bin", "?.Bin", true},
+                    NameMatch{"\xc3\xa9.Bin", "??.Bin", false},
+                    // Only ASCII is case-blind: 'E' does not stand for U+00E9.
+                    NameMatch{"X\xc3\xa9", "x\xc3\x89", false}, NameMatch{"abcabd", "*abd", true},
+                    NameMatch{"", "*", true}, NameMatch{"", "?", false}));
 
 TEST_F(DialogTest, ADroppedFileIsRememberedAsAChoiceInTheDialogIs) {
     const std::string path = "/media/usb/ STARSAT4200.Bin";

@@ -1,6 +1,44 @@
 #include "ui/file_filter.h"
 
 #include "common/trim_blanks.h"
+#include "common/utf8.h"
+
+namespace {
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The bytes of the one character at `at`: a UTF-8 sequence, or a single byte that is none.
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+    return Utf8CharacterAt(text, at).length;
+}
+
+// Backtracking on the last '*' only: linear in practice, and never worse than quadratic.
+bool Matches(std::string_view name, std::string_view pattern) {
+    std::size_t n = 0, p = 0;
+    std::size_t starAt = std::string_view::npos, resumeAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            n += CharacterLength(name, n);
+        } else if (p < pattern.size() && AsciiLower(pattern[p]) == AsciiLower(name[n])) {
+            ++p;
+            ++n;
+        } else if (starAt != std::string_view::npos) {
+            p = starAt + 1;
+            resumeAt += CharacterLength(name, resumeAt);
+            n = resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
 
 std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter) {
     std::vector<std::string> elements;
@@ -18,7 +56,7 @@ std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter) {
     return entries;
 }
 
-std::vector<std::string> UnixNamePatterns(const std::string& windowsPattern) {
+std::vector<std::string> NamePatterns(const std::string& windowsPattern) {
     std::vector<std::string> patterns;
     std::size_t at = 0;
     while (at <= windowsPattern.size()) {
@@ -30,4 +68,10 @@ std::vector<std::string> UnixNamePatterns(const std::string& windowsPattern) {
         at = end + 1;
     }
     return patterns;
+}
+
+bool MatchesNamePatterns(std::string_view name, const std::vector<std::string>& patterns) {
+    for (const std::string& pattern : patterns)
+        if (Matches(name, pattern)) return true;
+    return false;
 }

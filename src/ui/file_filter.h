@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The open-file dialog's filter, as Windows takes it, read back as entries.
@@ -13,6 +14,10 @@ struct FileFilterEntry {
 // dropped.
 std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter);
 
-// The patterns of a Windows filter, as a case-blind Unix name filter needs them: Windows lists
-// every file for "*.*", with or without a dot, so that pattern becomes "*".
-std::vector<std::string> UnixNamePatterns(const std::string& windowsPattern);
+// The patterns of a Windows filter, one per ';'-separated element: Windows lists every file for
+// "*.*", with or without a dot, so that pattern becomes "*".
+std::vector<std::string> NamePatterns(const std::string& windowsPattern);
+
+// Whether `name` (bytes, UTF-8 or not) matches one of `patterns` as Windows matches them:
+// without regard to ASCII case, '*' for any run and '?' for any one character.
+bool MatchesNamePatterns(std::string_view name, const std::vector<std::string>& patterns);

@@ -2,8 +2,9 @@
 
 #include "ui/file_picker.h"
 
-// The open-file dialog on Qt: Qt's own file dialog (not the desktop's, whose filters cannot
-// be told how Windows matches names), with the request's filter, folder and title.
+// The open-file dialog on Qt: the program's own (OpenFileDialog), with the request's filter,
+// folder and title. Not the desktop's, whose filters cannot be told how Windows matches names
+// and which hands back text where a Linux name is bytes.
 class QtFilePicker final : public FilePicker {
 public:
     std::optional<OpenFileChoice> Pick(const OpenFileRequest& request) override;

@@ -4,8 +4,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGraphicsEffect>
 #include <QLabel>
@@ -13,9 +11,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 
 #include <sys/inotify.h>
@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 
+#include "common/folder_path.h"
 #include "forms/form_qt.h"
 #include "forms/toolkit_qt.h"
 #include "main_form_points.h"
@@ -41,6 +42,7 @@
 #include "ui/file_picker_qt.h"
 #include "ui/main_form.h"
 #include "ui/main_window.h"
+#include "ui/open_file_dialog_qt.h"
 #include "window/window_api_qt.h"
 
 namespace {
@@ -76,14 +78,27 @@ QString IniText() {
     return ini.open(QIODevice::ReadOnly) ? QString::fromUtf8(ini.readAll()) : QString();
 }
 
-QStringList ListedNames(QFileDialog* dialog) {
-    auto* model = dialog->findChild<QFileSystemModel*>();
-    const QModelIndex folder = model->index(dialog->directory().absolutePath());
+QTreeView* FileList(OpenFileDialog* dialog) {
+    return dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+}
+
+// The names the dialog lists, as it shows them, sorted.
+QStringList ListedNames(OpenFileDialog* dialog) {
+    const QAbstractItemModel* model = FileList(dialog)->model();
     QStringList names;
-    for (int row = 0; row < model->rowCount(folder); ++row)
-        names << model->index(row, 0, folder).data().toString();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
     names.sort();
     return names;
+}
+
+QString FolderShown(OpenFileDialog* dialog) { return QString::fromStdString(dialog->Folder()); }
+
+QStringList TypesOffered(OpenFileDialog* dialog) {
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QStringList offered;
+    for (int i = 0; i < types->count(); ++i) offered << types->itemText(i);
+    return offered;
 }
 
 // A compositing manager as far as its clients can tell: the owner of screen 0's
@@ -136,11 +151,11 @@ int WindowDepth(QWidget* widget) {
 }
 
 // Types the path into the file-name box and presses Open, as a person would.
-void TypeAndOpen(QFileDialog* dialog, const std::filesystem::path& path) {
+void TypeAndOpen(OpenFileDialog* dialog, const std::filesystem::path& path) {
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name);
     name->setText(QString::fromStdString(path.string()));
-    static_cast<QDialog*>(dialog)->accept();  // what the Open button calls
+    QTest::keyClick(name, Qt::Key_Return);
 }
 
 // A file manager's drag through the X drag-and-drop protocol, by the same X client the Windows
@@ -258,14 +273,15 @@ private slots:
         QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("--"));
 
         bool handled = false;
-        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
             handled = true;
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Open File"));
-            QCOMPARE(dialog->nameFilters(), (QStringList{QStringLiteral("Firmware (*.Bin)"),
-                                                         QStringLiteral("All Files (*.*)")}));
-            QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Firmware (*.Bin)"));
+            QCOMPARE(TypesOffered(dialog), (QStringList{QStringLiteral("Firmware (*.Bin)"),
+                                                        QStringLiteral("All Files (*.*)")}));
+            QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText(),
+                     QStringLiteral("Firmware (*.Bin)"));
             // Not the program's own folder: once installed that is a system folder.
-            QCOMPARE(dialog->directory().absolutePath(), QDir::homePath());
+            QCOMPARE(FolderShown(dialog), QDir::homePath());
             QVERIFY(QDir::homePath() != QCoreApplication::applicationDirPath());
             TypeAndOpen(dialog, image);
         });
@@ -278,9 +294,8 @@ private slots:
                                    QString::fromStdString(image.string())));
 
         // The next dialog starts in the chosen file's folder; a cancel stores nothing.
-        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-            QCOMPARE(dialog->directory().absolutePath(),
-                     QString::fromStdString(folder.Path().string()));
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+            QCOMPARE(FolderShown(dialog), QString::fromStdString(folder.Path().string()));
             dialog->reject();
         });
         ClickOpen(program);
@@ -313,8 +328,8 @@ private slots:
                                      (folder.Path() / remembered.toStdString()).string());
         program.main.Start();
         QString shown, typed = QStringLiteral("<none>");
-        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-            shown = dialog->directory().absolutePath();
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+            shown = FolderShown(dialog);
             if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 typed = name->text();
             dialog->reject();
@@ -333,7 +348,7 @@ private slots:
         QString title, text, nameWhileShown;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons;
-        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
             WhenModal<QMessageBox>([&](QMessageBox* box) {
                 title = box->windowTitle();
                 text = box->text();
@@ -385,7 +400,7 @@ private slots:
         program.main.Start();
 
         QStringList firmware, all;
-        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
             // The model lists the folder in the background.
             QVERIFY(QTest::qWaitFor([&] { return ListedNames(dialog).size() >= 3; }, 5000));
             QTest::qWait(100);
@@ -420,7 +435,7 @@ private slots:
         const auto image = folder.Write("full.Bin", bytes);
         Program program;
         program.main.Start();
-        WhenModal<QFileDialog>([&](QFileDialog* dialog) { TypeAndOpen(dialog, image); });
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) { TypeAndOpen(dialog, image); });
         ClickOpen(program);
         QCOMPARE(Text(program.MainWidget(), main_form::kInfo),
                  expected.join(QStringLiteral("\r\n")));
@@ -655,33 +670,33 @@ private slots:
 
         // The next dialog opens where the dropped file lies.
         QString folderShown;
-        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-            folderShown = dialog->directory().absolutePath();
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+            folderShown = FolderShown(dialog);
             dialog->reject();
         });
         ClickOpen(program);
         QCOMPARE(folderShown, QString::fromStdString(folder.Path().string()));
     }
 
-    // A Linux name is bytes, and need not be UTF-8: such a file is dropped, opened, stored
-    // byte for byte and found again by the next start's dialog.
+    // A Linux name is bytes, and need not be UTF-8, nor free of control characters: such a
+    // file is dropped, opened and stored byte for byte; the next start's dialog opens in its
+    // folder, lists it, and picking it there opens it again.
     void aNameThatIsNoUtf8IsOpenedStoredAndFoundAgain_data() {
         QTest::addColumn<QByteArray>("relative");  // under the test's folder
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QByteArray>("opensIn");  // under the test's folder
         QTest::newRow("the file's name")
-            << QByteArray("caf\xe9.Bin") << QString::fromUtf8("caf\uFFFD.Bin") << QByteArray();
+            << QByteArray("caf\xe9.Bin") << QString::fromUtf8("caf\uFFFD.Bin");
         QTest::newRow("its folder's name")
-            << QByteArray("d\xe9/image.Bin") << QStringLiteral("image.Bin") << QByteArray();
+            << QByteArray("d\xe9/image.Bin") << QStringLiteral("image.Bin");
         QTest::newRow("a UTF-8 folder beside")
-            << QByteArray("d\xc3\xa9/x\xff.Bin") << QString::fromUtf8("x\uFFFD.Bin")
-            << QByteArray("d\xc3\xa9");
+            << QByteArray("d\xc3\xa9/x\xff.Bin") << QString::fromUtf8("x\uFFFD.Bin");
+        QTest::newRow("a line break")
+            << QByteArray("new\nline.Bin") << QString::fromUtf8("new\u2591line.Bin");
     }
 
     void aNameThatIsNoUtf8IsOpenedStoredAndFoundAgain() {
         QFETCH(QByteArray, relative);
         QFETCH(QString, shown);
-        QFETCH(QByteArray, opensIn);
         TempFolder folder;
         const std::string base = folder.Path().string();
         const std::string path = base + "/" + relative.toStdString();
@@ -692,6 +707,10 @@ private slots:
                 .write(reinterpret_cast<const char*>(bytes.data()),
                        static_cast<std::streamsize>(bytes.size()));
         }
+        // An empty neighbour whose name is what the file's shows as: only the bytes tell the
+        // two apart.
+        if (shown.toStdString() != FileNameOf(path))
+            std::ofstream(FolderOf(path) + "/" + shown.toStdString()) << "";
         const QString uri =
             QStringLiteral("file://") +
             QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/"));
@@ -705,20 +724,34 @@ private slots:
             QTRY_COMPARE(Text(main, main_form::kInfo), Report());
             QCOMPARE(program.settings.GetSetting("Velmora", "Path", "openfile", ""), path);
         }
-        // The next start reads the same bytes back, and its dialog opens where the file lies,
-        // or in the nearest folder above it that Qt can name.
+        // The next start reads the same bytes back; its dialog opens where the file lies and
+        // lists it, and the file picked there is the file, not its look-alike.
         IniSettingsStore next;
         QCOMPARE(next.GetSetting("Velmora", "Path", "openfile", ""), path);
         Program program;
         program.main.Start();
-        QString folderShown;
-        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-            folderShown = dialog->directory().absolutePath();
-            dialog->reject();
+        QByteArray folderShown;
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+            folderShown = QByteArray::fromStdString(dialog->Folder());
+            QTreeView* list = FileList(dialog);
+            QVERIFY(QTest::qWaitFor([&] { return ListedNames(dialog).contains(shown); }, 5000));
+            const QAbstractItemModel* model = list->model();
+            QModelIndex row;
+            for (int i = 0; i < model->rowCount(); ++i)
+                if (model->index(i, 0).data().toString() == shown &&
+                    model->index(i, 1).data().toString() != QLocale().formattedDataSize(0))
+                    row = model->index(i, 0);
+            QVERIFY(row.isValid());
+            list->scrollTo(row);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+            QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), shown);
+            QTest::keyClick(list, Qt::Key_Return);
         });
         ClickOpen(program);
-        const std::string expected = opensIn.isEmpty() ? base : base + "/" + opensIn.toStdString();
-        QCOMPARE(folderShown, QString::fromStdString(expected));
+        QCOMPARE(folderShown, QByteArray::fromStdString(FolderOf(path)));
+        QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), shown);
+        QCOMPARE(Text(program.MainWidget(), main_form::kInfo), Report());
+        QCOMPARE(program.settings.GetSetting("Velmora", "Path", "openfile", ""), path);
     }
 
     void aDroppedShortImageShowsItsNameThenOneErrorBox() {

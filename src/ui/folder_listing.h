@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The file system as the Linux open-file dialog sees it. Names stay the system's bytes, so a
+// name that is not UTF-8 is listed, picked and handed back exactly as it is. (The Windows
+// dialog is the system's own.)
+
+struct FolderEntry {
+    std::string name;  // the entry's own bytes
+    bool isFolder = false;
+    std::uint64_t size = 0;     // bytes; 0 for a folder
+    std::int64_t modified = 0;  // seconds since 1970
+};
+
+// Every entry of `folder` but "." and "..", in no order; a link is what it points to (a link
+// to nothing is a file). A folder that cannot be read lists nothing.
+std::vector<FolderEntry> ListFolder(const std::string& folder);
+
+// Whether the dialog leaves the entry out unless asked for it by name: a dot file, as every
+// Unix file dialog does.
+bool IsHiddenName(const std::string& name);
+
+// `path` with "." and ".." steps and doubled or trailing slashes resolved in the text, as the
+// dialog shows a folder it went to.
+std::string NormalPath(const std::string& path);
+
+// `name`, an entry of `folder`, as a path.
+std::string JoinedPath(const std::string& folder, const std::string& name);
+
+// The path a name typed in the dialog's name box stands for: an absolute path as it stands,
+// "~" and "~/..." under `home`, anything else under the `folder` shown.
+std::string PathOfTypedName(const std::string& folder, const std::string& typed,
+                            const std::string& home);

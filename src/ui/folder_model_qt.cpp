@@ -1,0 +1,143 @@
+#include "ui/folder_model_qt.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QStyle>
+#include <algorithm>
+
+#include "inspection/field_display.h"
+#include "ui/file_filter.h"
+
+namespace {
+
+// "Bin File" for "image.Bin", as desktops name a file's type by its extension.
+QString TypeText(const FolderEntry& entry) {
+    if (entry.isFolder) return QStringLiteral("Folder");
+    const std::size_t dot = entry.name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == entry.name.size())
+        return QStringLiteral("File");
+    return QStringLiteral("%1 File").arg(FolderModel::DisplayName(entry.name.substr(dot + 1)));
+}
+
+}  // namespace
+
+QString FolderModel::DisplayName(const std::string& name) {
+    return QString::fromStdString(DisplayNameText(name));
+}
+
+void FolderModel::SetEntries(std::vector<FolderEntry> entries) {
+    all_ = std::move(entries);
+    Refill();
+}
+
+void FolderModel::SetPatterns(std::vector<std::string> patterns) {
+    patterns_ = std::move(patterns);
+    Refill();
+}
+
+void FolderModel::Refill() {
+    beginResetModel();
+    shown_.clear();
+    for (const FolderEntry& entry : all_)
+        if (!IsHiddenName(entry.name) &&
+            (entry.isFolder || MatchesNamePatterns(entry.name, patterns_)))
+            shown_.push_back(entry);
+    endResetModel();
+    sort(sortColumn_, sortOrder_);
+}
+
+void FolderModel::sort(int column, Qt::SortOrder direction) {
+    sortColumn_ = column;
+    sortOrder_ = direction;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::string> namesBefore;
+    for (const QModelIndex& index : before) namesBefore.push_back(EntryAt(index.row()).name);
+
+    const auto byName = [](const FolderEntry& a, const FolderEntry& b) {
+        const int order =
+            QString::compare(DisplayName(a.name), DisplayName(b.name), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.name < b.name;
+    };
+    const auto less = [&](const FolderEntry& a, const FolderEntry& b) {
+        switch (column) {
+            case kSize:
+                if (a.size != b.size) return a.size < b.size;
+                break;
+            case kType:
+                if (const int order =
+                        QString::compare(TypeText(a), TypeText(b), Qt::CaseInsensitive))
+                    return order < 0;
+                break;
+            case kModified:
+                if (a.modified != b.modified) return a.modified < b.modified;
+                break;
+        }
+        return byName(a, b);
+    };
+    // Folders come first whichever way the list is sorted.
+    std::stable_sort(shown_.begin(), shown_.end(), [&](const FolderEntry& a, const FolderEntry& b) {
+        if (a.isFolder != b.isFolder) return a.isFolder;
+        return direction == Qt::AscendingOrder ? less(a, b) : less(b, a);
+    });
+
+    QModelIndexList after;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const auto found = std::find_if(shown_.begin(), shown_.end(), [&](const FolderEntry& e) {
+            return e.name == namesBefore[static_cast<std::size_t>(i)];
+        });
+        after << (found == shown_.end()
+                      ? QModelIndex()
+                      : index(static_cast<int>(found - shown_.begin()), before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int FolderModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+int FolderModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant FolderModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const FolderEntry& entry = EntryAt(index.row());
+    if (role == Qt::DecorationRole && index.column() == kName)
+        return QApplication::style()->standardIcon(entry.isFolder ? QStyle::SP_DirIcon
+                                                                  : QStyle::SP_FileIcon);
+    if (role == Qt::TextAlignmentRole && index.column() == kSize)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole) return {};
+    switch (index.column()) {
+        case kName:
+            return DisplayName(entry.name);
+        case kSize:
+            return entry.isFolder ? QString()
+                                  : QLocale().formattedDataSize(static_cast<qint64>(entry.size));
+        case kType:
+            return TypeText(entry);
+        case kModified:
+            return QLocale().toString(QDateTime::fromSecsSinceEpoch(entry.modified),
+                                      QLocale::ShortFormat);
+    }
+    return {};
+}
+
+QVariant FolderModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+        case kName:
+            return QStringLiteral("Name");
+        case kSize:
+            return QStringLiteral("Size");
+        case kType:
+            return QStringLiteral("Type");
+        case kModified:
+            return QStringLiteral("Date Modified");
+    }
+    return {};
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <string>
+#include <vector>
+
+#include "ui/folder_listing.h"
+
+// One folder's entries as the open-file dialog lists them: its folders, then the files that
+// match the chosen type's patterns, dot files left out; each name shown as the window shows
+// names, and its bytes kept for the choice.
+class FolderModel final : public QAbstractTableModel {
+public:
+    enum Column { kName, kSize, kType, kModified, kColumns };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Lists `entries` in place of the folder shown so far.
+    void SetEntries(std::vector<FolderEntry> entries);
+    // Files now shown are those matching one of `patterns` (Windows patterns, NamePatterns).
+    void SetPatterns(std::vector<std::string> patterns);
+
+    const FolderEntry& EntryAt(int row) const { return shown_[static_cast<std::size_t>(row)]; }
+    static QString DisplayName(const std::string& name);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+private:
+    void Refill();
+
+    std::vector<FolderEntry> all_;
+    std::vector<FolderEntry> shown_;
+    std::vector<std::string> patterns_{"*"};
+    int sortColumn_ = kName;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};

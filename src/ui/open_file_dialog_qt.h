@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/file_filter.h"
+#include "ui/file_picker.h"
+#include "ui/folder_listing.h"
+
+class FolderModel;
+class QComboBox;
+class QLineEdit;
+class QModelIndex;
+class QTreeView;
+
+// The Linux open-file dialog. Qt's own lists only names that are UTF-8 and hands back text,
+// so a file whose name is other bytes could be neither seen nor opened; this one lists a
+// folder by its bytes (ListFolder) and gives back the bytes of the name picked. Its filter
+// matches as Windows matches, and it takes any typed name, existing or not, as its choice.
+class OpenFileDialog final : public QDialog {
+    Q_OBJECT
+
+public:
+    OpenFileDialog(QWidget* owner, const OpenFileRequest& request);
+    ~OpenFileDialog() override;
+
+    // The folder shown, as the system's bytes.
+    const std::string& Folder() const { return folder_; }
+    // The file chosen, once the dialog is accepted.
+    const std::optional<OpenFileChoice>& Choice() const { return choice_; }
+
+private:
+    void GoTo(const std::string& folder);
+    void Listed(std::uint64_t listing, std::vector<FolderEntry> entries);
+    void ChooseType(int index);
+    void Picked(const QModelIndex& current);
+    void Activated(const QModelIndex& index);
+    void OpenWhatIsTyped();
+    void Choose(const std::string& path);
+    std::string PathAt(const QModelIndex& index) const;
+
+    std::string folder_;
+    std::string home_;
+    std::vector<FileFilterEntry> types_;
+    std::vector<std::string> lookInFolders_;
+    FolderModel* model_;
+    QTreeView* list_;
+    QComboBox* lookIn_;
+    QLineEdit* name_;
+    QComboBox* typeChoice_;
+    // What the name box shows of the entry last picked in the list, and that entry's bytes:
+    // the text alone names no file when the name is not UTF-8 or holds a control character.
+    QString pickedText_;
+    std::string pickedName_;
+    // Listings run on a pool thread; one that ends after the folder changed, or after the
+    // dialog went, is dropped. The pool thread holds only a weak reference to this.
+    std::shared_ptr<OpenFileDialog*> self_;
+    std::uint64_t listing_ = 0;
+    std::optional<OpenFileChoice> choice_;
+};
