@@ -69,7 +69,7 @@ const SpecialCase kCases[] = {
              CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
          return name;
      },
-     SystemMessage(ERROR_PIPE_BUSY)},
+     SystemMessage(ERROR_PIPE_BUSY, "Opening the file")},
     {"folder", [](Scene& scene) { return scene.folder.Path(); }, kFolderText},
 };
 

@@ -22,7 +22,7 @@ TEST(ReadFirmwareImageWin32, FileLockedByAnotherHandleGivesTheSystemsMessage) {
 
     EXPECT_EQ(info, FirmwareInfo{});
     ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_EQ(host.errors[0], SystemMessage(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(host.errors[0], SystemMessage(ERROR_SHARING_VIOLATION, "Opening the file"));
 }
 
 TEST(ReadFirmwareImageWin32, OthersMayReadTheImageWhileItIsRead) {
@@ -47,14 +47,22 @@ TEST(ReadFirmwareImageWin32, MissingFileGivesTheSystemsMessage) {
     RecordingHost host;
     InspectFirmwareImage(Utf8FromPath(folder.Path() / "missing.Bin"), host);
     ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_EQ(host.errors[0], SystemMessage(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(host.errors[0], SystemMessage(ERROR_FILE_NOT_FOUND, "Opening the file"));
 }
 
 TEST(SystemMessage, HasNoTrailingLineBreak) {
-    const std::string message = SystemMessage(ERROR_ACCESS_DENIED);
+    const std::string message = SystemMessage(ERROR_ACCESS_DENIED, "Opening the file");
     ASSERT_FALSE(message.empty());
     EXPECT_NE(message.back(), '\n');
     EXPECT_NE(message.back(), '\r');
+    EXPECT_EQ(message.find("Opening"), std::string::npos) << "the system's own text";
+}
+
+TEST(SystemMessage, SaysWhatFailedWhereTheSystemHasNoText) {
+    // The customer bit: a code no system describes.
+    const unsigned long code = 0x20000000UL | 4711;
+    EXPECT_EQ(SystemMessage(code, "Listing the folder"),
+              "Listing the folder failed with error " + std::to_string(code) + ".");
 }
 
 }  // namespace

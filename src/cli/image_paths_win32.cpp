@@ -112,7 +112,7 @@ public:
 
     bool Fail(const std::string& path, DWORD error) {
         reported_ = true;
-        return visitor_.Failure(path, SystemMessage(error));
+        return visitor_.Failure(path, SystemMessage(error, "Listing the folder"));
     }
 
     // Every image under `folder`, in path order.

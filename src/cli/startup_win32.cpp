@@ -66,7 +66,7 @@ private:
         const DWORD error = WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), utf8);
         if (error == 0) return {};
         if (IsReaderGone(error)) return {false, true, {}};
-        return {false, false, SystemMessage(error)};
+        return {false, false, SystemMessage(error, "Writing the results")};
     }
 };
 

@@ -31,7 +31,6 @@ std::string SystemMessage(unsigned long errorCode, std::string_view whatFailed) 
     while (!message.empty() &&
            (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
-    if (message.empty() && whatFailed.empty()) return "Error " + std::to_string(errorCode) + ".";
     if (message.empty())
         return std::string(whatFailed) + " failed with error " + std::to_string(errorCode) + ".";
     return WideToUtf8(message);
