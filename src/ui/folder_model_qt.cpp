@@ -42,7 +42,7 @@ void FolderModel::Refill() {
     for (const FolderEntry& entry : all_)
         if (!IsHiddenName(entry.name) &&
             (entry.isFolder || MatchesNamePatterns(entry.name, patterns_)))
-            shown_.push_back(entry);
+            shown_.push_back({entry, DisplayName(entry.name)});
     endResetModel();
     sort(sortColumn_, sortOrder_);
 }
@@ -55,12 +55,13 @@ void FolderModel::sort(int column, Qt::SortOrder direction) {
     std::vector<std::string> namesBefore;
     for (const QModelIndex& index : before) namesBefore.push_back(EntryAt(index.row()).name);
 
-    const auto byName = [](const FolderEntry& a, const FolderEntry& b) {
-        const int order =
-            QString::compare(DisplayName(a.name), DisplayName(b.name), Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a.name < b.name;
+    const auto byName = [](const Shown& a, const Shown& b) {
+        const int order = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.entry.name < b.entry.name;
     };
-    const auto less = [&](const FolderEntry& a, const FolderEntry& b) {
+    const auto less = [&](const Shown& shownA, const Shown& shownB) {
+        const FolderEntry& a = shownA.entry;
+        const FolderEntry& b = shownB.entry;
         switch (column) {
             case kSize:
                 if (a.size != b.size) return a.size < b.size;
@@ -74,18 +75,18 @@ void FolderModel::sort(int column, Qt::SortOrder direction) {
                 if (a.modified != b.modified) return a.modified < b.modified;
                 break;
         }
-        return byName(a, b);
+        return byName(shownA, shownB);
     };
     // Folders come first whichever way the list is sorted.
-    std::stable_sort(shown_.begin(), shown_.end(), [&](const FolderEntry& a, const FolderEntry& b) {
-        if (a.isFolder != b.isFolder) return a.isFolder;
+    std::stable_sort(shown_.begin(), shown_.end(), [&](const Shown& a, const Shown& b) {
+        if (a.entry.isFolder != b.entry.isFolder) return a.entry.isFolder;
         return direction == Qt::AscendingOrder ? less(a, b) : less(b, a);
     });
 
     QModelIndexList after;
     for (qsizetype i = 0; i < before.size(); ++i) {
-        const auto found = std::find_if(shown_.begin(), shown_.end(), [&](const FolderEntry& e) {
-            return e.name == namesBefore[static_cast<std::size_t>(i)];
+        const auto found = std::find_if(shown_.begin(), shown_.end(), [&](const Shown& row) {
+            return row.entry.name == namesBefore[static_cast<std::size_t>(i)];
         });
         after << (found == shown_.end()
                       ? QModelIndex()
@@ -114,7 +115,7 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case kName:
-            return DisplayName(entry.name);
+            return Row(index.row()).name;
         case kSize:
             return entry.isFolder ? QString()
                                   : QLocale().formattedDataSize(static_cast<qint64>(entry.size));

@@ -20,7 +20,7 @@ public:
     // Files now shown are those matching one of `patterns` (Windows patterns, NamePatterns).
     void SetPatterns(std::vector<std::string> patterns);
 
-    const FolderEntry& EntryAt(int row) const { return shown_[static_cast<std::size_t>(row)]; }
+    const FolderEntry& EntryAt(int row) const { return Row(row).entry; }
     static QString DisplayName(const std::string& name);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -30,10 +30,17 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
 private:
+    // An entry with its shown name, made once: sorting compares it many times.
+    struct Shown {
+        FolderEntry entry;
+        QString name;
+    };
+
+    const Shown& Row(int row) const { return shown_[static_cast<std::size_t>(row)]; }
     void Refill();
 
     std::vector<FolderEntry> all_;
-    std::vector<FolderEntry> shown_;
+    std::vector<Shown> shown_;
     std::vector<std::string> patterns_{"*"};
     int sortColumn_ = kName;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

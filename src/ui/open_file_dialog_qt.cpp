@@ -100,6 +100,11 @@ OpenFileDialog::OpenFileDialog(QWidget* owner, const OpenFileRequest& request)
     grid->addWidget(typeChoice_, 3, 1);
     grid->addWidget(buttons, 2, 2, 2, 1);
     grid->setColumnStretch(1, 1);
+    setTabOrder(lookIn_, up);
+    setTabOrder(up, list_);
+    setTabOrder(list_, name_);
+    setTabOrder(name_, typeChoice_);
+    setTabOrder(typeChoice_, buttons);
     resize(620, 420);
 
     connect(up, &QToolButton::clicked, this, [this] { GoTo(FolderOf(folder_)); });

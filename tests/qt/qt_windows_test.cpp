@@ -339,6 +339,63 @@ private slots:
         QCOMPARE(typed, QString());
     }
 
+    // What a typed name does before anything is opened: a folder is entered, a pattern lists
+    // what it matches, and the dialog stays up for both.
+    void typedNamesThatAreNoFileKeepTheDialogUp_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("opensIn");  // under the test's folder; "~" for home
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("a folder") << "sub"
+                                  << "sub" << QStringList{"inner.Bin"};
+        QTest::newRow("a folder by a longer way") << "sub/../sub/"
+                                                  << "sub" << QStringList{"inner.Bin"};
+        QTest::newRow("the folder above") << ".."
+                                          << ".." << QStringList();
+        QTest::newRow("home") << "~"
+                              << "~" << QStringList();
+        QTest::newRow("a pattern") << "*.TXT"
+                                   << "" << QStringList{"notes.txt", "sub"};
+    }
+
+    void typedNamesThatAreNoFileKeepTheDialogUp() {
+        QFETCH(QString, typed);
+        QFETCH(QString, opensIn);
+        QFETCH(QStringList, listed);
+        TempFolder folder;
+        const std::filesystem::path base = folder.Path() / "base";
+        std::filesystem::create_directories(base / "sub");
+        for (const char* name : {"sub/inner.Bin", "notes.txt", "x.Bin"})
+            std::ofstream(base / name) << "x";
+        Program program;
+        program.settings.SaveSetting("Velmora", "Path", "openfile", base.string());
+        program.main.Start();
+        bool stayed = false;
+        QString shown, left = QStringLiteral("<none>");
+        QStringList names;
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+            stayed = dialog->isVisible();
+            shown = FolderShown(dialog);
+            left = name->text();
+            if (!listed.isEmpty())
+                (void)QTest::qWaitFor([&] { return ListedNames(dialog) == listed; }, 5000);
+            names = ListedNames(dialog);
+            dialog->reject();
+        });
+        ClickOpen(program);
+        QVERIFY(stayed);
+        const QString expected =
+            opensIn == QLatin1String("~")
+                ? QDir::homePath()
+                : QDir::cleanPath(QString::fromStdString(base.string()) + "/" + opensIn);
+        QCOMPARE(shown, expected);
+        QCOMPARE(left, QString());
+        if (!listed.isEmpty()) QCOMPARE(names, listed);
+        QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("--"));
+    }
+
     void showsOneErrorBoxWithTheNameAlreadyInPlace() {
         TempFolder folder;
         const auto image = folder.Write("short.Bin", SampleImage(kShortImageLength));
