@@ -20,6 +20,13 @@ QString TypeText(const FolderEntry& entry) {
     return QStringLiteral("%1 File").arg(FolderModel::DisplayName(entry.name.substr(dot + 1)));
 }
 
+// "1 byte", "512 bytes", "959.93 KiB": Qt's own form says "1 bytes".
+QString SizeText(std::uint64_t size) {
+    if (size == 1) return QStringLiteral("1 byte");
+    if (size < 1024) return QStringLiteral("%1 bytes").arg(size);
+    return QLocale().formattedDataSize(static_cast<qint64>(size));
+}
+
 }  // namespace
 
 QString FolderModel::DisplayName(const std::string& name) {
@@ -117,8 +124,7 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const {
         case kName:
             return Row(index.row()).name;
         case kSize:
-            return entry.isFolder ? QString()
-                                  : QLocale().formattedDataSize(static_cast<qint64>(entry.size));
+            return entry.isFolder ? QString() : SizeText(entry.size);
         case kType:
             return TypeText(entry);
         case kModified:

@@ -796,7 +796,7 @@ private slots:
             QModelIndex row;
             for (int i = 0; i < model->rowCount(); ++i)
                 if (model->index(i, 0).data().toString() == shown &&
-                    model->index(i, 1).data().toString() != QLocale().formattedDataSize(0))
+                    model->index(i, 1).data().toString() != QStringLiteral("0 bytes"))
                     row = model->index(i, 0);
             QVERIFY(row.isValid());
             list->scrollTo(row);
