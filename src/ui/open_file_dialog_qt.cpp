@@ -19,6 +19,7 @@
 #include "common/folder_path.h"
 #include "ui/folder_listing.h"
 #include "ui/folder_model_qt.h"
+#include "ui/folder_watch_qt.h"
 
 namespace {
 
@@ -47,13 +48,15 @@ OpenFileDialog::OpenFileDialog(QWidget* owner, const OpenFileRequest& request)
       lookIn_(new QComboBox(this)),
       name_(new QLineEdit(this)),
       typeChoice_(new QComboBox(this)),
+      up_(new QToolButton(this)),
+      watch_(new FolderWatch(this, [this] { List(); })),
       self_(std::make_shared<OpenFileDialog*>(this)) {
     setWindowTitle(QString::fromStdString(request.title));
     setSizeGripEnabled(true);
 
     lookIn_->setObjectName(QStringLiteral("lookInCombo"));
     lookIn_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    auto* up = new QToolButton(this);
+    QToolButton* up = up_;
     up->setObjectName(QStringLiteral("toParentButton"));
     up->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
     up->setToolTip(QStringLiteral("Parent Folder"));
@@ -122,7 +125,7 @@ OpenFileDialog::OpenFileDialog(QWidget* owner, const OpenFileRequest& request)
 
     ChooseType(0);
     const std::string start = IsFolder(request.initialFolder) ? request.initialFolder : home_;
-    GoTo(NormalPath(start));
+    GoTo(NormalPath(std::filesystem::absolute(start).native()));
     name_->setFocus();
 }
 
@@ -138,11 +141,16 @@ void OpenFileDialog::GoTo(const std::string& folder) {
         lookIn_->addItem(style()->standardIcon(QStyle::SP_DirIcon), FolderModel::DisplayName(step));
         if (FolderOf(step) == step || FolderOf(step).empty()) break;
     }
+    up_->setEnabled(FolderOf(folder_) != folder_);
     if (name_->text() == pickedText_) name_->clear();
     pickedText_.clear();
     pickedName_.clear();
     model_->SetEntries({});
+    watch_->Watch(folder_);
+    List();
+}
 
+void OpenFileDialog::List() {
     const std::uint64_t listing = ++listing_;
     QThreadPool::globalInstance()->start(
         [folder = folder_, listing, self = std::weak_ptr<OpenFileDialog*>(self_)] {
@@ -158,7 +166,16 @@ void OpenFileDialog::GoTo(const std::string& folder) {
 }
 
 void OpenFileDialog::Listed(std::uint64_t listing, std::vector<FolderEntry> entries) {
-    if (listing == listing_) model_->SetEntries(std::move(entries));
+    if (listing != listing_) return;
+    model_->SetEntries(std::move(entries));
+    // A new listing of the same folder keeps what was picked in it, unless a name was typed
+    // over the pick since.
+    const bool keepPick = !pickedName_.empty() && name_->text() == pickedText_;
+    for (int row = 0; keepPick && row < model_->rowCount(); ++row)
+        if (model_->EntryAt(row).name == pickedName_) {
+            list_->setCurrentIndex(model_->index(row, FolderModel::kName));
+            list_->scrollTo(list_->currentIndex());
+        }
 }
 
 void OpenFileDialog::ChooseType(int index) {

@@ -12,9 +12,11 @@
 #include "ui/folder_listing.h"
 
 class FolderModel;
+class FolderWatch;
 class QComboBox;
 class QLineEdit;
 class QModelIndex;
+class QToolButton;
 class QTreeView;
 
 // The Linux open-file dialog. Qt's own lists only names that are UTF-8 and hands back text,
@@ -35,6 +37,7 @@ public:
 
 private:
     void GoTo(const std::string& folder);
+    void List();
     void Listed(std::uint64_t listing, std::vector<FolderEntry> entries);
     void ChooseType(int index);
     void Picked(const QModelIndex& current);
@@ -52,6 +55,8 @@ private:
     QComboBox* lookIn_;
     QLineEdit* name_;
     QComboBox* typeChoice_;
+    QToolButton* up_;
+    FolderWatch* watch_;
     // What the name box shows of the entry last picked in the list, and that entry's bytes:
     // the text alone names no file when the name is not UTF-8 or holds a control character.
     QString pickedText_;

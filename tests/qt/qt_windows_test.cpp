@@ -396,6 +396,39 @@ private slots:
         QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("--"));
     }
 
+    // A file copied into the folder shown, or taken away, shows or goes while the dialog is
+    // up, and what was picked stays picked; the folder is named by bytes that are no UTF-8.
+    void theListFollowsTheFolderWhileTheDialogIsUp() {
+        TempFolder folder;
+        const std::string shownFolder = folder.Path().string() + "/d\xe9";
+        std::filesystem::create_directory(shownFolder);
+        std::ofstream(shownFolder + "/a.Bin") << "x";
+        Program program;
+        program.settings.SaveSetting("Velmora", "Path", "openfile", shownFolder + "/a.Bin");
+        program.main.Start();
+        QStringList withNew, withoutNew;
+        QString picked;
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+            QTreeView* list = FileList(dialog);
+            QVERIFY(QTest::qWaitFor([&] { return ListedNames(dialog).size() == 1; }, 5000));
+            const QModelIndex first = list->model()->index(0, 0);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(first).center());
+            std::ofstream(shownFolder + "/b.Bin") << "x";
+            (void)QTest::qWaitFor([&] { return ListedNames(dialog).size() == 2; }, 5000);
+            withNew = ListedNames(dialog);
+            picked = list->currentIndex().data().toString();
+            std::filesystem::remove(shownFolder + "/b.Bin");
+            (void)QTest::qWaitFor([&] { return ListedNames(dialog).size() == 1; }, 5000);
+            withoutNew = ListedNames(dialog);
+            dialog->reject();
+        });
+        ClickOpen(program);
+        QCOMPARE(withNew, (QStringList{"a.Bin", "b.Bin"}));
+        QCOMPARE(picked, QStringLiteral("a.Bin"));
+        QCOMPARE(withoutNew, QStringList{"a.Bin"});
+    }
+
     void showsOneErrorBoxWithTheNameAlreadyInPlace() {
         TempFolder folder;
         const auto image = folder.Write("short.Bin", SampleImage(kShortImageLength));
