@@ -712,7 +712,22 @@ class VelmoraInfoOutput(Fixtures):
                 self.assertLess(len(failures), 3000 // 2)
                 self.assertEqual(set(failures), {line})
                 for jobs, run in runs.items():
-                    self.assertEqual(run.raw, serial.raw, " ".join(jobs))
+                    if WINE and what != "full":
+                        # The Windows program writes each record before its failure line, so
+                        # how many records a pipe took before its reader left is a matter of
+                        # timing there: what holds is that each run stopped at the loss, with
+                        # every line whole and the same status.
+                        self.assertEqual(run.status, serial.status, " ".join(jobs))
+                        lines = run.err.splitlines(keepends=True)
+                        self.assertEqual(lines.pop(), f"status {status}\n", " ".join(jobs))
+                        self.assertTrue(lines, " ".join(jobs))
+                        self.assertLess(len(lines), 3000 // 2, " ".join(jobs))
+                        self.assertEqual(set(lines), {line}, " ".join(jobs))
+                        self.assertEqual(run.out, serial.out, " ".join(jobs))
+                    else:
+                        # Natively results are held and written 64 KiB at a time, so the run
+                        # stops at the same record whatever the timing.
+                        self.assertEqual(run.raw, serial.raw, " ".join(jobs))
 
 
 class VelmoraInfoDepth(Fixtures):
