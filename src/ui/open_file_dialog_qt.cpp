@@ -25,12 +25,21 @@ namespace {
 
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
-    return home && *home == '/' ? home : QDir::homePath().toStdString();
+    return NormalPath(home && *home == '/' ? home : QDir::homePath().toStdString());
 }
 
 bool Exists(const std::string& path) {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// Where the dialog opens: `initial` made absolute when it is a folder, otherwise home (also when
+// the working folder that a relative `initial` hangs from is gone).
+std::string StartFolder(const std::string& initial, const std::string& home) {
+    if (!IsFolder(initial)) return home;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(initial, error);
+    return error ? home : NormalPath(absolute.native());
 }
 
 bool IsPattern(const std::string& typed) {
@@ -56,12 +65,11 @@ OpenFileDialog::OpenFileDialog(QWidget* owner, const OpenFileRequest& request)
 
     lookIn_->setObjectName(QStringLiteral("lookInCombo"));
     lookIn_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    QToolButton* up = up_;
-    up->setObjectName(QStringLiteral("toParentButton"));
-    up->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
-    up->setToolTip(QStringLiteral("Parent Folder"));
-    up->setAccessibleName(QStringLiteral("Parent Folder"));
-    up->setAutoRaise(true);
+    up_->setObjectName(QStringLiteral("toParentButton"));
+    up_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+    up_->setToolTip(QStringLiteral("Parent Folder"));
+    up_->setAccessibleName(QStringLiteral("Parent Folder"));
+    up_->setAutoRaise(true);
 
     list_->setObjectName(QStringLiteral("treeView"));
     list_->setAccessibleName(QStringLiteral("Files"));
@@ -95,7 +103,7 @@ OpenFileDialog::OpenFileDialog(QWidget* owner, const OpenFileRequest& request)
     auto* grid = new QGridLayout(this);
     grid->addWidget(label(QStringLiteral("Look &in:"), lookIn_), 0, 0);
     grid->addWidget(lookIn_, 0, 1);
-    grid->addWidget(up, 0, 2);
+    grid->addWidget(up_, 0, 2);
     grid->addWidget(list_, 1, 0, 1, 3);
     grid->addWidget(label(QStringLiteral("File &name:"), name_), 2, 0);
     grid->addWidget(name_, 2, 1);
@@ -103,14 +111,14 @@ OpenFileDialog::OpenFileDialog(QWidget* owner, const OpenFileRequest& request)
     grid->addWidget(typeChoice_, 3, 1);
     grid->addWidget(buttons, 2, 2, 2, 1);
     grid->setColumnStretch(1, 1);
-    setTabOrder(lookIn_, up);
-    setTabOrder(up, list_);
+    setTabOrder(lookIn_, up_);
+    setTabOrder(up_, list_);
     setTabOrder(list_, name_);
     setTabOrder(name_, typeChoice_);
     setTabOrder(typeChoice_, buttons);
     resize(620, 420);
 
-    connect(up, &QToolButton::clicked, this, [this] { GoTo(FolderOf(folder_)); });
+    connect(up_, &QToolButton::clicked, this, [this] { GoTo(FolderOf(folder_)); });
     connect(lookIn_, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && static_cast<std::size_t>(index) < lookInFolders_.size())
             GoTo(lookInFolders_[static_cast<std::size_t>(index)]);
@@ -124,8 +132,7 @@ OpenFileDialog::OpenFileDialog(QWidget* owner, const OpenFileRequest& request)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     ChooseType(0);
-    const std::string start = IsFolder(request.initialFolder) ? request.initialFolder : home_;
-    GoTo(NormalPath(std::filesystem::absolute(start).native()));
+    GoTo(StartFolder(request.initialFolder, home_));
     name_->setFocus();
 }
 
