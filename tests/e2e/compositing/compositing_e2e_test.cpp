@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "blending.h"
 #include "child_process.h"
 #include "desktop_background.h"
 #include "screenshot.h"
@@ -45,14 +46,7 @@ constexpr ScreenPoint kAboutPlain{300, 150};
 constexpr ScreenPoint kBackground{5, 5};
 
 std::optional<Screenshot> TakeScreenshot() {
-    FILE* pipe = popen("import -window root -depth 8 ppm:- 2>/dev/null", "r");
-    if (!pipe) return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        bytes.append(buffer, read);
-    if (pclose(pipe) != 0) return std::nullopt;
-    return ParsePpm(bytes);
+    return ScreenshotFrom("import -window root -depth 8 ppm:- 2>/dev/null");
 }
 
 struct CompositingCase {
@@ -125,15 +119,7 @@ protected:
 
     bool ShowBackground(std::uint32_t rgb) {
         background.SetColour(rgb);
-        const Rgb wanted{static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xff),
-                         static_cast<int>(rgb & 0xff)};
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::optional<Screenshot> shot = TakeScreenshot();
-            if (shot && shot->At(kBackground.x, kBackground.y) == wanted) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+        return WaitUntilShown(TakeScreenshot, kBackground.x, kBackground.y, RgbOf(rgb));
     }
 
     void ExpectThrough(ScreenPoint at, int through, const char* window) {
@@ -144,10 +130,7 @@ protected:
         std::this_thread::sleep_for(300ms);
         const std::optional<Screenshot> overWhite = TakeScreenshot();
         ASSERT_TRUE(overBlack && overWhite);
-        const Rgb black = overBlack->At(at.x, at.y), white = overWhite->At(at.x, at.y);
-        EXPECT_NEAR(white.red - black.red, through, 2) << window << ", red";
-        EXPECT_NEAR(white.green - black.green, through, 2) << window << ", green";
-        EXPECT_NEAR(white.blue - black.blue, through, 2) << window << ", blue";
+        ExpectShowsThrough(overBlack->At(at.x, at.y), overWhite->At(at.x, at.y), through, window);
     }
 
     XDisplay display;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "blending.h"
 #include "child_process.h"
 #include "desktop_background.h"
 #include "mutter_session.h"
@@ -95,16 +96,8 @@ void Xdotool(std::vector<std::string> arguments) {
 }
 
 std::optional<Screenshot> TakeScreenshot() {
-    const std::string command =
-        "import -display '" + Session().hostDisplay + "' -window root -depth 8 ppm:- 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        bytes.append(buffer, read);
-    if (pclose(pipe) != 0) return std::nullopt;
-    return ParsePpm(bytes);
+    return ScreenshotFrom("import -display '" + Session().hostDisplay +
+                          "' -window root -depth 8 ppm:- 2>/dev/null");
 }
 
 bool Differs(Rgb a, Rgb b) {
@@ -245,15 +238,7 @@ protected:
     bool ShowBackground(std::uint32_t rgb) {
         Background().SetColour(rgb);
         Park();
-        const Rgb wanted{static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xff),
-                         static_cast<int>(rgb & 0xff)};
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::optional<Screenshot> shot = TakeScreenshot();
-            if (shot && shot->At(kBackground.x, kBackground.y) == wanted) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+        return WaitUntilShown(TakeScreenshot, kBackground.x, kBackground.y, RgbOf(rgb));
     }
 
     std::optional<Rgb> PixelAt(Point at) {
@@ -271,19 +256,14 @@ protected:
             RunCommand({"import", "-display", Session().hostDisplay, "-window", "root", file}), 0);
     }
 
-    // A window at `alpha` over black shows its own colour times alpha / 255, and over white
-    // that plus 255 - alpha: white shows through by the same amount in every channel. A window
-    // blended twice, or not at all, shows another amount.
+    // The window at `at` blended once at `alpha`, over black and over white.
     void ExpectBlended(Point at, int alpha, const char* window) {
         ASSERT_TRUE(ShowBackground(0x000000));
         const std::optional<Rgb> overBlack = PixelAt(at);
         ASSERT_TRUE(ShowBackground(0xffffff));
         const std::optional<Rgb> overWhite = PixelAt(at);
         ASSERT_TRUE(overBlack && overWhite);
-        const int through = 255 - alpha;
-        EXPECT_NEAR(overWhite->red - overBlack->red, through, 2) << window << ", red";
-        EXPECT_NEAR(overWhite->green - overBlack->green, through, 2) << window << ", green";
-        EXPECT_NEAR(overWhite->blue - overBlack->blue, through, 2) << window << ", blue";
+        ExpectShowsThrough(*overBlack, *overWhite, 255 - alpha, window);
     }
 
     std::string ShotName(const std::string& what) const {

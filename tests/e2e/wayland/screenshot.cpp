@@ -1,6 +1,9 @@
 #include "screenshot.h"
 
+#include <chrono>
+#include <cstdio>
 #include <sstream>
+#include <thread>
 
 Screenshot::Rgb Screenshot::At(int x, int y) const {
     const size_t at =
@@ -23,4 +26,32 @@ std::optional<Screenshot> ParsePpm(const std::string& bytes) {
     shot.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
                        bytes.begin() + static_cast<std::ptrdiff_t>(start + size));
     return shot;
+}
+
+std::optional<Screenshot> ScreenshotFrom(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        bytes.append(buffer, read);
+    if (pclose(pipe) != 0) return std::nullopt;
+    return ParsePpm(bytes);
+}
+
+Screenshot::Rgb RgbOf(std::uint32_t rgb) {
+    return {static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xff),
+            static_cast<int>(rgb & 0xff)};
+}
+
+bool WaitUntilShown(const std::function<std::optional<Screenshot>()>& take, int x, int y,
+                    Screenshot::Rgb wanted) {
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::optional<Screenshot> shot = take();
+        if (shot && shot->At(x, y) == wanted) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,3 +22,15 @@ struct Screenshot {
 
 // A picture in the binary PPM form (P6, one byte a channel); nothing for anything else.
 std::optional<Screenshot> ParsePpm(const std::string& bytes);
+
+// The picture a shell command printed in that form (ImageMagick's import, grim); nothing when
+// it failed.
+std::optional<Screenshot> ScreenshotFrom(const std::string& command);
+
+// A colour written 0xRRGGBB.
+Screenshot::Rgb RgbOf(std::uint32_t rgb);
+
+// Takes screenshots with `take` until the pixel at (x, y) shows `wanted`, for 10 s at the most:
+// a desktop's new colour reaches the screen a frame or more after it was asked for.
+bool WaitUntilShown(const std::function<std::optional<Screenshot>()>& take, int x, int y,
+                    Screenshot::Rgb wanted);

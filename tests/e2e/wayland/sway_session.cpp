@@ -135,9 +135,8 @@ std::vector<SwayWindow> SwaySession::WindowsOf(pid_t pid) {
 }
 
 std::optional<Screenshot> SwaySession::TakeScreenshot() {
-    const std::optional<std::string> bytes =
-        OutputOf("WAYLAND_DISPLAY=" + Quoted(socket_.string()) + " grim -t ppm - 2>/dev/null");
-    return bytes ? ParsePpm(*bytes) : std::nullopt;
+    return ScreenshotFrom("WAYLAND_DISPLAY=" + Quoted(socket_.string()) +
+                          " grim -t ppm - 2>/dev/null");
 }
 
 bool SwaySession::SaveScreenshot(const std::filesystem::path& file) {

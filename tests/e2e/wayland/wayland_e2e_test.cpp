@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "blending.h"
 #include "child_process.h"
 #include "main_form_points.h"
 #include "sway_session.h"
@@ -200,13 +201,8 @@ protected:
     bool ShowBackground(const std::string& colour, Rgb shows) {
         if (!Compositor().Command("output * bg " + colour + " solid_color")) return false;
         Park();
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::optional<Screenshot> shot = Compositor().TakeScreenshot();
-            if (shot && shot->At(kBackground.x, kBackground.y) == shows) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+        return WaitUntilShown([] { return Compositor().TakeScreenshot(); }, kBackground.x,
+                              kBackground.y, shows);
     }
 
     std::optional<Rgb> PixelAt(SwayPoint at) {
@@ -222,18 +218,14 @@ protected:
         EXPECT_TRUE(Compositor().SaveScreenshot(ScreenshotFolder() / (name + ".png")));
     }
 
-    // A window at `alpha` over black shows its own colour times alpha / 255, and over white
-    // that plus 255 - alpha: white shows through by the same amount in every channel.
+    // The window at `at` blended once at `alpha`, over black and over white.
     void ExpectBlended(SwayPoint at, int alpha, const char* window) {
         ASSERT_TRUE(ShowBackground("#000000", kBlack));
         const std::optional<Rgb> overBlack = PixelAt(at);
         ASSERT_TRUE(ShowBackground("#ffffff", kWhite));
         const std::optional<Rgb> overWhite = PixelAt(at);
         ASSERT_TRUE(overBlack && overWhite);
-        const int through = 255 - alpha;
-        EXPECT_NEAR(overWhite->red - overBlack->red, through, 2) << window << ", red";
-        EXPECT_NEAR(overWhite->green - overBlack->green, through, 2) << window << ", green";
-        EXPECT_NEAR(overWhite->blue - overBlack->blue, through, 2) << window << ", blue";
+        ExpectShowsThrough(*overBlack, *overWhite, 255 - alpha, window);
     }
 
     TempFolder home;  // the user's home, holding the program's settings
