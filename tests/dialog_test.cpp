@@ -37,6 +37,18 @@ TEST_F(DialogTest, ReturnsTheTrimmedPathAndStoresItAsReturned) {
     EXPECT_EQ(settings.GetSetting("Velmora", "Path", "openfile", ""), "  /images/a b.Bin  ");
 }
 
+// Where a blank is part of a name, "trail.Bin " is not its neighbour "trail.Bin": the choice is
+// used and stored exactly as made.
+TEST_F(DialogTest, APathWhoseBlanksArePartOfTheNameComesBackExactly) {
+    picker.blanksBelongToNames = true;
+    picker.answers.push_back(OpenFileChoice{"/images/trail.Bin ", "trail.Bin "});
+    const std::optional<OpenFileChoice> choice = Show();
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->path, "/images/trail.Bin ");
+    EXPECT_EQ(choice->fileTitle, "trail.Bin ");
+    EXPECT_EQ(settings.GetSetting("Velmora", "Path", "openfile", ""), "/images/trail.Bin ");
+}
+
 TEST_F(DialogTest, CancelReturnsNothingAndTouchesNothing) {
     picker.answers.push_back(std::nullopt);
     EXPECT_FALSE(Show());

@@ -395,6 +395,53 @@ private slots:
         QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("--"));
     }
 
+    // A name that ends in a blank beside the same name without it: the file picked in the list,
+    // or typed, is the one opened and stored, byte for byte, never its neighbour.
+    void aNameEndingInABlankOpensThatFileNotItsNeighbour_data() {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("picked in the list") << false;
+        QTest::newRow("typed") << true;
+    }
+
+    void aNameEndingInABlankOpensThatFileNotItsNeighbour() {
+        QFETCH(bool, typed);
+        TempFolder folder;
+        const auto blank = folder.Write("trail.Bin ", SampleImage(kWholeImageLength));
+        auto neighbour = SampleImage(kWholeImageLength);
+        PutFieldBytes(neighbour, FirmwareFieldTable[0], "NEIGHBOUR");
+        folder.Write("trail.Bin", neighbour);
+        Program program;
+        program.settings.SaveSetting("Velmora", "Path", "openfile", folder.Path().string());
+        program.main.Start();
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (typed) {
+                name->setText(QStringLiteral("trail.Bin "));
+                QTest::keyClick(name, Qt::Key_Return);
+                return;
+            }
+            // A name that ends in a blank ends in no ".Bin": all files are listed.
+            QTreeView* list = FileList(dialog);
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QTest::keyClick(types, Qt::Key_Down);
+            (void)QTest::qWaitFor([&] { return ListedNames(dialog).size() == 2; }, 5000);
+            QCOMPARE(ListedNames(dialog), (QStringList{"trail.Bin", "trail.Bin "}));
+            const QAbstractItemModel* model = list->model();
+            QModelIndex row;
+            for (int i = 0; i < model->rowCount(); ++i)
+                if (model->index(i, 0).data().toString() == QStringLiteral("trail.Bin "))
+                    row = model->index(i, 0);
+            QVERIFY(row.isValid());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+            QCOMPARE(name->text(), QStringLiteral("trail.Bin "));
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        ClickOpen(program);
+        QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("trail.Bin "));
+        QCOMPARE(Text(program.MainWidget(), main_form::kInfo), Report());
+        QCOMPARE(program.settings.GetSetting("Velmora", "Path", "openfile", ""), blank.string());
+    }
+
     // A file copied into the folder shown, or taken away, shows or goes while the dialog is
     // up, and what was picked stays picked; the folder is named by bytes that are no UTF-8.
     void theListFollowsTheFolderWhileTheDialogIsUp() {
