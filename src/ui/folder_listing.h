@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,17 @@ struct FolderEntry {
 // Every entry of `folder` but "." and "..", in no order; a link is what it points to (a link
 // to nothing is a file). A folder that cannot be read lists nothing.
 std::vector<FolderEntry> ListFolder(const std::string& folder);
+
+// The same listing, made in a process of its own: each entry is handed to `found` here as soon
+// as it is known, until `found` returns false. A lookup that waits on storage that never
+// answers cannot be interrupted, not even by the end of the process that made it; apart, it
+// holds up the listing alone, never the program. The entries the folder itself describes come
+// first, the links (and entries of no known type) last, so a link into such storage holds up
+// only the links after it. `started` is told the listing process's id (killing it ends the
+// listing), `ending` when that id is about to be given up; the call waits for that process.
+void ListFolderApart(const std::string& folder, const std::function<bool(FolderEntry)>& found,
+                     const std::function<void(int process)>& started = {},
+                     const std::function<void()>& ending = {});
 
 // Whether the dialog leaves the entry out unless asked for it by name: a dot file, as every
 // Unix file dialog does.

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QTreeView>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "common/folder_path.h"
 #include "ui/folder_listing.h"
 #include "ui/folder_model_qt.h"
+#include "ui/folder_reading_qt.h"
 #include "ui/folder_watch_qt.h"
 
 namespace {
@@ -58,8 +58,7 @@ OpenFileDialog::OpenFileDialog(QWidget* owner, const OpenFileRequest& request)
       name_(new QLineEdit(this)),
       typeChoice_(new QComboBox(this)),
       up_(new QToolButton(this)),
-      watch_(new FolderWatch(this, [this] { List(); })),
-      self_(std::make_shared<OpenFileDialog*>(this)) {
+      watch_(new FolderWatch(this, [this] { List(); })) {
     setWindowTitle(QString::fromStdString(request.title));
     setSizeGripEnabled(true);
 
@@ -153,36 +152,32 @@ void OpenFileDialog::GoTo(const std::string& folder) {
     pickedText_.clear();
     pickedName_.clear();
     model_->SetEntries({});
+    reading_.reset();
     watch_->Watch(folder_);
     List();
 }
 
 void OpenFileDialog::List() {
-    const std::uint64_t listing = ++listing_;
-    QThreadPool::globalInstance()->start(
-        [folder = folder_, listing, self = std::weak_ptr<OpenFileDialog*>(self_)] {
-            std::vector<FolderEntry> entries = ListFolder(folder);
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, listing, entries = std::move(entries)]() mutable {
-                    if (const std::shared_ptr<OpenFileDialog*> dialog = self.lock())
-                        (*dialog)->Listed(listing, std::move(entries));
-                },
-                Qt::QueuedConnection);
-        });
+    // One listing of a folder at a time: while one waits on storage, another would wait too.
+    if (reading_) {
+        listAgain_ = true;
+        return;
+    }
+    listAgain_ = false;
+    found_.clear();
+    reading_ = std::make_unique<FolderReading>(
+        *this, folder_,
+        [this](std::vector<FolderEntry> entries, bool done) { Arrived(std::move(entries), done); });
 }
 
-void OpenFileDialog::Listed(std::uint64_t listing, std::vector<FolderEntry> entries) {
-    if (listing != listing_) return;
-    model_->SetEntries(std::move(entries));
-    // A new listing of the same folder keeps what was picked in it, unless a name was typed
-    // over the pick since.
-    const bool keepPick = !pickedName_.empty() && name_->text() == pickedText_;
-    for (int row = 0; keepPick && row < model_->rowCount(); ++row)
-        if (model_->EntryAt(row).name == pickedName_) {
-            list_->setCurrentIndex(model_->index(row, FolderModel::kName));
-            list_->scrollTo(list_->currentIndex());
-        }
+void OpenFileDialog::Arrived(std::vector<FolderEntry> entries, bool done) {
+    for (const FolderEntry& entry : entries) found_.insert(entry.name);
+    // Merged, so that the row that has the focus stays where it is while more come.
+    model_->Merge(std::move(entries));
+    if (!done) return;
+    model_->KeepOnly(found_);
+    reading_.reset();
+    if (listAgain_) List();
 }
 
 void OpenFileDialog::ChooseType(int index) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ui/folder_listing.h"
 
 class FolderModel;
+class FolderReading;
 class FolderWatch;
 class QComboBox;
 class QLineEdit;
@@ -38,7 +40,7 @@ public:
 private:
     void GoTo(const std::string& folder);
     void List();
-    void Listed(std::uint64_t listing, std::vector<FolderEntry> entries);
+    void Arrived(std::vector<FolderEntry> entries, bool done);
     void ChooseType(int index);
     void Picked(const QModelIndex& current);
     void Activated(const QModelIndex& index);
@@ -61,9 +63,10 @@ private:
     // the text alone names no file when the name is not UTF-8 or holds a control character.
     QString pickedText_;
     std::string pickedName_;
-    // Listings run on a pool thread; one that ends after the folder changed, or after the
-    // dialog went, is dropped. The pool thread holds only a weak reference to this.
-    std::shared_ptr<OpenFileDialog*> self_;
-    std::uint64_t listing_ = 0;
+    // The listing under way, given up when the folder changes or the dialog goes; the names it
+    // has found so far; and whether the folder changed again while it ran.
+    std::unique_ptr<FolderReading> reading_;
+    std::set<std::string> found_;
+    bool listAgain_ = false;
     std::optional<OpenFileChoice> choice_;
 };

@@ -36,6 +36,7 @@
 #include "main_form_points.h"
 #include "sample_image.h"
 #include "settings/ini_settings_store_qt.h"
+#include "stalled_mount.h"
 #include "temp_folder.h"
 #include "ui/about_window.h"
 #include "ui/file_picker_qt.h"
@@ -473,6 +474,41 @@ private slots:
         QCOMPARE(withNew, (QStringList{"a.Bin", "b.Bin"}));
         QCOMPARE(picked, QStringLiteral("a.Bin"));
         QCOMPARE(withoutNew, QStringList{"a.Bin"});
+    }
+
+    // A link in the folder into a share that never answers: the folder's own entries are listed
+    // all the same, and the dialog takes its keys and its cancel meanwhile.
+    void aLinkIntoStorageThatNeverAnswersHoldsUpNothingElse() {
+        if (!StalledMount::Possible(VELMORA_SLOW_FS)) QSKIP("needs root and /dev/fuse");
+        TempFolder folder;
+        const StalledMount share(VELMORA_SLOW_FS, folder.Path() / "served",
+                                 folder.Path() / "share");
+        QVERIFY(share.Mounted());
+        const std::filesystem::path images = folder.Path() / "images";
+        std::filesystem::create_directory(images);
+        std::filesystem::create_symlink(folder.Path() / "share/firmware", images / "nas");
+        for (const char* name : {"a.Bin", "b.Bin"}) std::ofstream(images / name) << "x";
+        Program program;
+        program.settings.SaveSetting("Velmora", "Path", "openfile", images.string());
+        program.main.Start();
+        QStringList listed;
+        bool cancelled = false;
+        QElapsedTimer shown;
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+            shown.start();
+            (void)QTest::qWaitFor([&] { return ListedNames(dialog).size() >= 2; }, 5000);
+            listed = ListedNames(dialog);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QTest::keyClicks(name, QStringLiteral("a.B"));
+            QCOMPARE(name->text(), QStringLiteral("a.B"));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            cancelled = !dialog->isVisible();
+        });
+        ClickOpen(program);
+        QCOMPARE(listed, (QStringList{"a.Bin", "b.Bin"}));
+        QVERIFY(cancelled);
+        QVERIFY2(shown.elapsed() < 4000, "the dialog waited on the share");
+        QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("--"));
     }
 
     void showsOneErrorBoxWithTheNameAlreadyInPlace() {
