@@ -154,6 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
                     NameMatch{"X\xc3\xa9", "x\xc3\x89", false}, NameMatch{"abcabd", "*abd", true},
                     NameMatch{"", "*", true}, NameMatch{"", "?", false}));
 
+TEST(CaseBlindGlob, MatchesEachLetterInEitherCaseAndABracketAsItStands) {
+    EXPECT_EQ(CaseBlindGlob("*.Bin"), "*.[bB][iI][nN]");
+    EXPECT_EQ(CaseBlindGlob("*"), "*");
+    EXPECT_EQ(CaseBlindGlob("a?[1].x"), "[aA]?[[]1].[xX]");
+    // Bytes beyond ASCII stay as they are: 0xE9 | 0x20 is no letter.
+    EXPECT_EQ(CaseBlindGlob("caf\xe9"), "[cC][aA][fF]\xe9");
+}
+
 TEST_F(DialogTest, ADroppedFileIsRememberedAsAChoiceInTheDialogIs) {
     const std::string path = "/media/usb/ STARSAT4200.Bin";
     const std::optional<OpenFileChoice> choice = TakeDroppedFile(settings, path);

@@ -39,6 +39,14 @@ bool IsHiddenName(const std::string& name);
 // dialog shows a folder it went to.
 std::string NormalPath(const std::string& path);
 
+// The user's home folder: $HOME when it is an absolute path, else the one the system has for
+// the user.
+std::string HomeFolder();
+
+// Where a dialog handed `initial` opens: `initial` made absolute when it is a folder, otherwise
+// `home` (also when the working folder that a relative `initial` hangs from is gone).
+std::string AbsoluteFolder(const std::string& initial, const std::string& home);
+
 // `name`, an entry of `folder`, as a path.
 std::string JoinedPath(const std::string& folder, const std::string& name);
 

@@ -23,23 +23,9 @@
 
 namespace {
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    return NormalPath(home && *home == '/' ? home : QDir::homePath().toStdString());
-}
-
 bool Exists(const std::string& path) {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
-// Where the dialog opens: `initial` made absolute when it is a folder, otherwise home (also when
-// the working folder that a relative `initial` hangs from is gone).
-std::string StartFolder(const std::string& initial, const std::string& home) {
-    if (!IsFolder(initial)) return home;
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(initial, error);
-    return error ? home : NormalPath(absolute.native());
 }
 
 bool IsPattern(const std::string& typed) {
@@ -131,7 +117,7 @@ OpenFileDialog::OpenFileDialog(QWidget* owner, const OpenFileRequest& request)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     ChooseType(0);
-    GoTo(StartFolder(request.initialFolder, home_));
+    GoTo(AbsoluteFolder(request.initialFolder, home_));
     name_->setFocus();
 }
 
