@@ -31,6 +31,7 @@
 #include <string>
 
 #include "common/folder_path.h"
+#include "fake_portal.h"
 #include "forms/form_qt.h"
 #include "forms/toolkit_qt.h"
 #include "main_form_points.h"
@@ -39,6 +40,7 @@
 #include "stalled_mount.h"
 #include "temp_folder.h"
 #include "ui/about_window.h"
+#include "ui/file_picker_portal_qt.h"
 #include "ui/file_picker_qt.h"
 #include "ui/main_form.h"
 #include "ui/main_window.h"
@@ -196,12 +198,16 @@ class QtWindowsTest : public QObject {
 
 private:
     struct Program {
+        // The program's own dialog, unless another picker is given.
+        explicit Program(FilePicker* use = nullptr) : inUse(use ? *use : picker) {}
+
         forms::QtToolkit toolkit;
         QtWindowApi windowApi;
         IniSettingsStore settings;
         QtFilePicker picker;
+        FilePicker& inUse;
         std::unique_ptr<AboutWindow> about;
-        MainWindow main{toolkit, windowApi, settings, picker, [this] {
+        MainWindow main{toolkit, windowApi, settings, inUse, [this] {
                             about = std::make_unique<AboutWindow>(toolkit, windowApi, settings);
                             about->Start();
                         }};
@@ -509,6 +515,92 @@ private slots:
         QVERIFY(cancelled);
         QVERIFY2(shown.elapsed() < 4000, "the dialog waited on the share");
         QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("--"));
+    }
+
+    // The desktop's chooser through the portal, as a scripted portal on a bus of the test's own
+    // sees it asked and answers: the request, and what each answer leaves behind. A portal that
+    // fails, keeps silent or goes away gives the program's own dialog, never a dead Open.
+    void theDesktopsChooserIsAskedThroughThePortal_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<bool>("ownDialog");  // the program's own dialog comes up instead
+        QTest::newRow("a file chosen") << int(PortalScript::Respond) << 0u << false;
+        QTest::newRow("cancelled") << int(PortalScript::Respond) << 1u << false;
+        QTest::newRow("closed") << int(PortalScript::Respond) << 2u << false;
+        QTest::newRow("a failing portal") << int(PortalScript::Fail) << 0u << true;
+        QTest::newRow("a silent portal") << int(PortalScript::Silent) << 0u << true;
+        QTest::newRow("a portal that goes") << int(PortalScript::Vanish) << 0u << true;
+    }
+
+    void theDesktopsChooserIsAskedThroughThePortal() {
+        QFETCH(int, kind);
+        QFETCH(uint, code);
+        QFETCH(bool, ownDialog);
+        const PrivateBus bus;
+        if (!bus.Running()) QSKIP("no dbus-daemon");
+        // The remembered file lies in a folder whose name is no UTF-8, and so does the choice.
+        TempFolder folder;
+        const std::string remembered = folder.Path().string() + "/d\xe9";
+        std::filesystem::create_directory(remembered);
+        const std::string chosen = remembered + "/caf\xe9.Bin";
+        {
+            const std::vector<std::uint8_t> bytes = SampleImage(kWholeImageLength);
+            std::ofstream(chosen, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        const QString uri =
+            QStringLiteral("file://") +
+            QString::fromLatin1(QByteArray::fromStdString(chosen).toPercentEncoding("/"));
+        FakePortal portal(bus.Connect(QStringLiteral("portal")),
+                          {static_cast<PortalScript::Kind>(kind), code, {uri}});
+        QVERIFY(portal.Registered());
+        QtFilePicker own;
+        PortalFilePicker chooser(own, bus.Connect(QStringLiteral("program")),
+                                 std::chrono::milliseconds(500));
+        Program program(&chooser);
+        program.settings.SaveSetting("Velmora", "Path", "openfile", remembered + "/old.Bin");
+        program.main.Start();
+        bool ownShown = false;
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+            ownShown = true;
+            QCOMPARE(dialog->Folder(), remembered);
+            dialog->reject();
+        });
+        ClickOpen(program);
+        QCOMPARE(ownShown, ownDialog);
+
+        QVERIFY(portal.call);
+        QCOMPARE(portal.call->title, QStringLiteral("Open File"));
+        QVERIFY2(portal.call->ownerBlocked, "the main window took input under the chooser");
+        const QString parent =
+            QGuiApplication::platformName() == QLatin1String("xcb")
+                ? QStringLiteral("x11:%1").arg(program.MainWidget()->winId(), 0, 16)
+                : QString();
+        QCOMPARE(portal.call->parent, parent);
+        QCOMPARE(portal.call->options.value(QStringLiteral("modal")).toBool(), true);
+        QCOMPARE(portal.call->options.value(QStringLiteral("multiple")).toBool(), false);
+        QCOMPARE(portal.call->options.value(QStringLiteral("current_folder")).toByteArray(),
+                 QByteArray(remembered.c_str(), static_cast<qsizetype>(remembered.size() + 1)));
+        const QList<QPair<QString, QStringList>> filters = FiltersOf(portal.call->options);
+        QCOMPARE(filters.size(), 2);
+        QCOMPARE(filters[0].first, QStringLiteral("Firmware (*.Bin)"));
+        QCOMPARE(filters[0].second, QStringList{QStringLiteral("*.[bB][iI][nN]")});
+        QCOMPARE(filters[1].first, QStringLiteral("All Files (*.*)"));
+        QCOMPARE(filters[1].second, QStringList{QStringLiteral("*")});
+        QCOMPARE(CurrentFilterOf(portal.call->options), QStringLiteral("Firmware (*.Bin)"));
+
+        if (kind == PortalScript::Respond && code == 0) {
+            QCOMPARE(Text(program.MainWidget(), main_form::kLabel1),
+                     QString::fromUtf8("caf\uFFFD.Bin"));
+            QCOMPARE(Text(program.MainWidget(), main_form::kInfo), Report());
+            QCOMPARE(program.settings.GetSetting("Velmora", "Path", "openfile", ""), chosen);
+        } else {
+            QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("--"));
+            QCOMPARE(program.settings.GetSetting("Velmora", "Path", "openfile", ""),
+                     remembered + "/old.Bin");
+        }
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void showsOneErrorBoxWithTheNameAlreadyInPlace() {
