@@ -63,6 +63,7 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
     call =
         Call{arguments[0].toString(), arguments[1].toString(),
              qdbus_cast<QVariantMap>(arguments[2]), QApplication::activeModalWidget() != nullptr};
+    if (whileAsked) whileAsked();
     if (script_.kind == PortalScript::Silent) return true;
     if (script_.kind == PortalScript::Fail) {
         connection.send(message.createErrorReply(

@@ -54,6 +54,8 @@ public:
         bool ownerBlocked = false;  // whether a modal widget was up when the call came
     };
     std::optional<Call> call;
+    // Run when the call comes, before the portal answers: what the user does meanwhile.
+    std::function<void()> whileAsked;
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;

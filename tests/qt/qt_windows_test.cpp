@@ -561,16 +561,41 @@ private slots:
         Program program(&chooser);
         program.settings.SaveSetting("Velmora", "Path", "openfile", remembered + "/old.Bin");
         program.main.Start();
+        // While the chooser is up the main window takes no drop and no click on Open: with a
+        // real X server's pointer, which a modal dialog's blocking meets as the user's does.
+        std::optional<bool> dropped;
+        int calls = 0;
+        portal.whileAsked = [&] {
+            if (++calls > 1 || QGuiApplication::platformName() != QLatin1String("xcb") ||
+                !QTest::qWaitForWindowExposed(program.MainWidget()))
+                return;
+            dropped = DropThroughX(program.MainWidget()->mapToGlobal(At(PicturePixel())),
+                                   {FileUri(chosen)});
+            const QPoint open =
+                program.MainWidget()->mapToGlobal(At(AreaCentrePixel(main_form::kOpenArea)));
+            QProcess xdotool;
+            xdotool.start(
+                QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(open.x()), QString::number(open.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+            (void)QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 5000);
+            QTest::qWait(300);
+        };
+        // Only where it is to come: a handler left waiting would take the next test's dialog.
         bool ownShown = false;
-        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
-            ownShown = true;
-            QCOMPARE(dialog->Folder(), remembered);
-            dialog->reject();
-        });
+        if (ownDialog)
+            WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+                ownShown = true;
+                QCOMPARE(dialog->Folder(), remembered);
+                dialog->reject();
+            });
         ClickOpen(program);
         QCOMPARE(ownShown, ownDialog);
 
         QVERIFY(portal.call);
+        QCOMPARE(calls, 1);
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QCOMPARE(dropped, std::optional<bool>(false));
         QCOMPARE(portal.call->title, QStringLiteral("Open File"));
         QVERIFY2(portal.call->ownerBlocked, "the main window took input under the chooser");
         const QString parent =

@@ -117,7 +117,10 @@ protected:
             {"HOME", home.Path().string()},
             {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
             {"XDG_RUNTIME_DIR", RuntimeFolder().string()},
-            {"QT_QPA_PLATFORM", "xcb"}};
+            {"QT_QPA_PLATFORM", "xcb"},
+            // The program's own dialog, as a user asks for it: these suites drive that one
+            // (the xfwm4 suite's D-Bus session could reach the desktop's, where installed).
+            {"VELMORA_FILE_DIALOG", "own"}};
         environment.merge(Scaling().environment);
         velmora = std::make_unique<ChildProcess>(command, environment);
         ASSERT_TRUE(velmora->Started());

@@ -124,8 +124,10 @@ def run(args):
 
         image = os.path.join(home, "SR4200_V1.12.Bin")
         write_image(image, TEXTS)
+        # The program's own dialog, as a user asks for it, for the steps that walk it; the
+        # desktop's chooser has steps of its own, in a second start.
         environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                           QT_QPA_PLATFORM="xcb")
+                           QT_QPA_PLATFORM="xcb", VELMORA_FILE_DIALOG="own")
         velmora = subprocess.Popen([args.velmora], env=environment)
         started.append(velmora)
         lines = step(speech, "the program starts", seconds=20, until=saying("Velmora"))
