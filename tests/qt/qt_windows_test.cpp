@@ -1,6 +1,8 @@
 // The Qt program's windows, dialog, message box and settings, used through real widgets.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -447,6 +450,64 @@ private slots:
         QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("trail.Bin "));
         QCOMPARE(Text(program.MainWidget(), main_form::kInfo), Report());
         QCOMPARE(program.settings.GetSetting("Velmora", "Path", "openfile", ""), blank.string());
+    }
+
+    // What a person types is completed from the folder it leads into, names that are no UTF-8
+    // among them, and a completion taken opens exactly that file; the places go where they say.
+    void typedPathsAreCompletedAndPlacesGoWhereTheySay() {
+        TempFolder folder;
+        const std::string base = folder.Path().string();
+        std::filesystem::create_directories(base + "/firmware/sub");
+        std::ofstream(base + "/firmware/fw.Bin") << "x";
+        const std::string odd = base + "/firmware/caf\xe9.Bin";
+        {
+            const std::vector<std::uint8_t> bytes = SampleImage(kWholeImageLength);
+            std::ofstream(odd, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        Program program;
+        program.settings.SaveSetting("Velmora", "Path", "openfile", base + "/firmware/fw.Bin");
+        program.main.Start();
+        QStringList offered, places;
+        QString afterRoot, afterLast;
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("placesList"));
+            QVERIFY(list);
+            for (int row = 0; row < list->count(); ++row) places << list->item(row)->text();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(1)).center());
+            afterRoot = FolderShown(dialog);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(2)).center());
+            afterLast = FolderShown(dialog);
+
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setFocus();
+            QTest::keyClicks(name, QString::fromStdString(base + "/firmware/"));
+            QCompleter* completer = name->completer();
+            QVERIFY(completer);
+            QVERIFY(QTest::qWaitFor([&] { return completer->completionCount() == 3; }, 5000));
+            for (int row = 0; row < completer->completionCount(); ++row) {
+                completer->setCurrentRow(row);
+                offered << completer->currentCompletion().mid(
+                    static_cast<qsizetype>(base.size() + 10));
+            }
+            QTest::keyClicks(name, QStringLiteral("ca"));
+            QVERIFY(QTest::qWaitFor([&] { return completer->completionCount() == 1; }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
+            QTest::keyClick(completer->popup(), Qt::Key_Down);
+            QTest::keyClick(completer->popup(), Qt::Key_Return);
+            // Taken from the event loop, as the completion's list has closed.
+            QVERIFY(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
+        });
+        ClickOpen(program);
+        QCOMPARE(places, (QStringList{"Home", "File System", "firmware"}));
+        QCOMPARE(afterRoot, QStringLiteral("/"));
+        QCOMPARE(afterLast, QString::fromStdString(base + "/firmware"));
+        QCOMPARE(offered, (QStringList{QString::fromUtf8("caf\uFFFD.Bin"), "fw.Bin", "sub/"}));
+        QTRY_COMPARE(Text(program.MainWidget(), main_form::kInfo), Report());
+        QCOMPARE(program.settings.GetSetting("Velmora", "Path", "openfile", ""), odd);
     }
 
     // A file copied into the folder shown, or taken away, shows or goes while the dialog is
