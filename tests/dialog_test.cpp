@@ -37,6 +37,18 @@ TEST_F(DialogTest, ReturnsTheTrimmedPathAndStoresItAsReturned) {
     EXPECT_EQ(settings.GetSetting("Velmora", "Path", "openfile", ""), "  /images/a b.Bin  ");
 }
 
+// Where a blank is part of a name, "trail.Bin " is not its neighbour "trail.Bin": the choice is
+// used and stored exactly as made.
+TEST_F(DialogTest, APathWhoseBlanksArePartOfTheNameComesBackExactly) {
+    picker.blanksBelongToNames = true;
+    picker.answers.push_back(OpenFileChoice{"/images/trail.Bin ", "trail.Bin "});
+    const std::optional<OpenFileChoice> choice = Show();
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->path, "/images/trail.Bin ");
+    EXPECT_EQ(choice->fileTitle, "trail.Bin ");
+    EXPECT_EQ(settings.GetSetting("Velmora", "Path", "openfile", ""), "/images/trail.Bin ");
+}
+
 TEST_F(DialogTest, CancelReturnsNothingAndTouchesNothing) {
     picker.answers.push_back(std::nullopt);
     EXPECT_FALSE(Show());
@@ -141,6 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
                     // Only ASCII is case-blind: 'E' does not stand for U+00E9.
                     NameMatch{"X\xc3\xa9", "x\xc3\x89", false}, NameMatch{"abcabd", "*abd", true},
                     NameMatch{"", "*", true}, NameMatch{"", "?", false}));
+
+TEST(CaseBlindGlob, MatchesEachLetterInEitherCaseAndABracketAsItStands) {
+    EXPECT_EQ(CaseBlindGlob("*.Bin"), "*.[bB][iI][nN]");
+    EXPECT_EQ(CaseBlindGlob("*"), "*");
+    EXPECT_EQ(CaseBlindGlob("a?[1].x"), "[aA]?[[]1].[xX]");
+    // Bytes beyond ASCII stay as they are: 0xE9 | 0x20 is no letter.
+    EXPECT_EQ(CaseBlindGlob("caf\xe9"), "[cC][aA][fF]\xe9");
+}
 
 TEST_F(DialogTest, ADroppedFileIsRememberedAsAChoiceInTheDialogIs) {
     const std::string path = "/media/usb/ STARSAT4200.Bin";

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "temp_folder.h"
 #include "ui/folder_listing.h"
@@ -40,6 +42,30 @@ TEST(ListFolder, GivesEachEntryByItsBytesWithWhatItIs) {
     EXPECT_TRUE(Find(entries, "to folder")->isFolder) << "a link is what it points to";
     ASSERT_TRUE(Find(entries, "dangling"));
     EXPECT_FALSE(Find(entries, "dangling")->isFolder);
+}
+
+// A link may lead into storage that never answers: whatever the folder itself describes is
+// handed on before any link is followed, and a caller that has had enough stops the listing.
+TEST(ListFolder, HandsOnTheFolderOwnEntriesBeforeAnyLinkAndStopsWhenAsked) {
+    TempFolder folder;
+    std::filesystem::create_symlink(folder.Path() / "gone", folder.Path() / "a link");
+    folder.Write("b.Bin", {1});
+    std::filesystem::create_directory(folder.Path() / "c");
+    std::filesystem::create_symlink(folder.Path() / "c", folder.Path() / "d link");
+    std::vector<std::string> order;
+    ListFolderApart(folder.Path().string(), [&](FolderEntry entry) {
+        order.push_back(entry.name);
+        return true;
+    });
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(order.begin(), order.begin() + 2),
+              (std::set<std::string>{"b.Bin", "c"}));
+    EXPECT_EQ(std::set<std::string>(order.begin() + 2, order.end()),
+              (std::set<std::string>{"a link", "d link"}));
+
+    int handed = 0;
+    ListFolderApart(folder.Path().string(), [&](FolderEntry) { return ++handed < 2; });
+    EXPECT_EQ(handed, 2);
 }
 
 TEST(ListFolder, AFolderThatCannotBeReadListsNothing) {

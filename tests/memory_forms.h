@@ -101,7 +101,9 @@ public:
 class ScriptedFilePicker final : public FilePicker {
 public:
     std::optional<OpenFileChoice> Pick(const OpenFileRequest& request) override;
+    bool BlanksBelongToNames() const override { return blanksBelongToNames; }
 
     std::vector<std::optional<OpenFileChoice>> answers;  // taken front first
+    bool blanksBelongToNames = false;                    // as on Windows
     std::vector<OpenFileRequest> requests;
 };

@@ -5,12 +5,10 @@
 
 namespace forms {
 
-namespace {
-
-// The file's path exactly as its name is stored: the URL's percent-decoded bytes. Qt's own
-// toLocalFile() decodes them as UTF-8, which turns every byte of a name that is not UTF-8
-// into U+FFFD, naming no file.
-std::string PathBytes(const QUrl& url) {
+// Qt's own toLocalFile() decodes the bytes as UTF-8, which turns every byte of a name that is
+// not UTF-8 into U+FFFD, naming no file.
+std::optional<std::string> LocalFilePath(const QUrl& url) {
+    if (!url.isLocalFile()) return std::nullopt;
     const QByteArray path =
         QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     if (url.host().isEmpty()) return path.toStdString();
@@ -18,13 +16,11 @@ std::string PathBytes(const QUrl& url) {
     return (QStringLiteral("//") + url.host()).toStdString() + path.toStdString();
 }
 
-}  // namespace
-
 std::vector<std::string> LocalFiles(const QMimeData* data) {
     std::vector<std::string> paths;
     if (!data || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) paths.push_back(PathBytes(url));
+        if (std::optional<std::string> path = LocalFilePath(url)) paths.push_back(*path);
     return paths;
 }
 

@@ -1,6 +1,8 @@
 #include "forms/x11_window_qt.h"
 
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,6 +22,33 @@ std::optional<xcb_window_t> RootOf(xcb_connection_t* connection, xcb_window_t wi
         Owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
     if (!geometry) return std::nullopt;
     return geometry->root;
+}
+
+// The X server's time of now, read off the PropertyNotify that a change of a property of a
+// window of our own brings, on a connection of our own so that Qt's never sees the event.
+std::optional<xcb_timestamp_t> ServerTimeNow() {
+    xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(own)) {
+        xcb_disconnect(own);
+        return std::nullopt;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(own)).data;
+    const xcb_window_t probe = xcb_generate_id(own);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(own, 0, probe, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    xcb_change_property(own, XCB_PROP_MODE_APPEND, probe, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+    xcb_flush(own);
+    std::optional<xcb_timestamp_t> now;
+    while (!now) {
+        const auto event = Owned(xcb_wait_for_event(own));
+        if (!event) break;
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+            now = reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->time;
+    }
+    xcb_disconnect(own);
+    return now;
 }
 
 }  // namespace
@@ -68,6 +97,67 @@ void X11KeepOffTaskbarAndPager(QWidget& window) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(atoms.size()), atoms.data());
     xcb_flush(connection);
+}
+
+namespace {
+
+// Whether a managed window of another client is still transient for `id`, as a dialog over it.
+bool HasTransientWindow(xcb_connection_t* connection, xcb_window_t root, xcb_window_t id) {
+    const xcb_atom_t clients = XcbAtom(connection, "_NET_CLIENT_LIST");
+    const auto list = Owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, clients, XCB_ATOM_WINDOW, 0, 4096),
+        nullptr));
+    if (!list || list->format != 32) return false;
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / 4;
+    for (int i = 0; i < count; ++i) {
+        const auto transient = Owned(xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, windows[i], XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                             0, 1),
+            nullptr));
+        if (transient && xcb_get_property_value_length(transient.get()) == 4 &&
+            *static_cast<const xcb_window_t*>(xcb_get_property_value(transient.get())) == id)
+            return true;
+    }
+    return false;
+}
+
+void ActivateWhenNoTransientIsLeft(QPointer<QWidget> window, int triesLeft) {
+    xcb_connection_t* connection = XcbConnection();
+    if (!window || !window->isVisible() || !connection) return;
+    const auto id = static_cast<xcb_window_t>(window->internalWinId());
+    const std::optional<xcb_window_t> root = id ? RootOf(connection, id) : std::nullopt;
+    if (!root) return;
+    // A window manager hands the focus of a window to its modal dialog while that is there.
+    if (triesLeft > 0 && HasTransientWindow(connection, *root, id)) {
+        QTimer::singleShot(20, window, [window, triesLeft] {
+            ActivateWhenNoTransientIsLeft(window, triesLeft - 1);
+        });
+        return;
+    }
+    const xcb_atom_t active = XcbAtom(connection, "_NET_ACTIVE_WINDOW");
+    const std::optional<xcb_timestamp_t> now = ServerTimeNow();
+    if (active == XCB_ATOM_NONE || !now) return;
+    constexpr std::uint32_t kFromApplication = 1;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = active;
+    message.data.data32[0] = kFromApplication;
+    message.data.data32[1] = *now;
+    xcb_send_event(connection, 0, *root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+}  // namespace
+
+void X11ActivateAfterAnotherProgram(QWidget& window) {
+    // The other program's window goes a moment after it has answered; a second at most.
+    ActivateWhenNoTransientIsLeft(&window, 50);
 }
 
 void X11CancelWindowManagerMove(QWidget& window) {

@@ -27,4 +27,11 @@ void X11KeepOffTaskbarAndPager(QWidget& window);
 // no button held, until a click that it swallows.
 void X11CancelWindowManagerMove(QWidget& window);
 
+// Asks the window manager to make the window the active one once the window of another
+// program that was a dialog over it (the desktop's file chooser) has gone, stamped with the X
+// server's time of then: the last input the program itself saw is older than what the user
+// typed in that window, and a window manager refuses an activation older than the focused
+// window's last input (and hands a window's focus to its dialog while that is there).
+void X11ActivateAfterAnotherProgram(QWidget& window);
+
 }  // namespace forms

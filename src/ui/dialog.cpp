@@ -46,7 +46,7 @@ std::optional<OpenFileChoice> ShowOpenFileDialog(FilePicker& picker, SettingsSto
     if (!choice) return std::nullopt;
 
     Remember(settings, *choice);
-    choice->path = std::string(TrimBlanks(choice->path));
+    if (!picker.BlanksBelongToNames()) choice->path = std::string(TrimBlanks(choice->path));
     return choice;
 }
 

@@ -20,9 +20,9 @@ std::string FolderToOpenIn(const std::string& remembered, const std::string& fal
 
 // Runs the dialog, modal to `owner`, in the folder remembered from last time (`defaultFolder`
 // at first), with `filter` or, when it is empty, the default filter. Returns the choice, its
-// path with blanks trimmed from both ends, and stores the path as the dialog returned it as the
-// place to start next time. A cancel, or any failure of the dialog, gives nothing and stores
-// nothing.
+// path with blanks trimmed from both ends where blanks are no part of a name (Windows), exactly
+// as chosen elsewhere, and stores the path as the dialog returned it as the place to start
+// next time. A cancel, or any failure of the dialog, gives nothing and stores nothing.
 std::optional<OpenFileChoice> ShowOpenFileDialog(FilePicker& picker, SettingsStore& settings,
                                                  const std::string& defaultFolder,
                                                  const forms::Form& owner,

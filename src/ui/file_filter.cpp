@@ -75,3 +75,21 @@ bool MatchesNamePatterns(std::string_view name, const std::vector<std::string>& 
         if (Matches(name, pattern)) return true;
     return false;
 }
+
+std::string CaseBlindGlob(std::string_view pattern) {
+    std::string glob;
+    for (const char c : pattern) {
+        const char lower = static_cast<char>(c | 0x20);
+        if (lower >= 'a' && lower <= 'z') {
+            glob += '[';
+            glob += lower;
+            glob += static_cast<char>(lower & ~0x20);
+            glob += ']';
+        } else if (c == '[') {
+            glob += "[[]";
+        } else {
+            glob += c;
+        }
+    }
+    return glob;
+}

@@ -21,3 +21,8 @@ std::vector<std::string> NamePatterns(const std::string& windowsPattern);
 // Whether `name` (bytes, UTF-8 or not) matches one of `patterns` as Windows matches them:
 // without regard to ASCII case, '*' for any run and '?' for any one character.
 bool MatchesNamePatterns(std::string_view name, const std::vector<std::string>& patterns);
+
+// One of NamePatterns as a Unix glob that matches as Windows would, for a chooser whose globs
+// heed case (GTK's): each ASCII letter as both its cases, "*.Bin" as "*.[bB][iI][nN]", and a
+// '[', which Windows takes as it stands, as the one-character class that holds it.
+std::string CaseBlindGlob(std::string_view pattern);

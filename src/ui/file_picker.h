@@ -29,4 +29,8 @@ public:
     virtual ~FilePicker() = default;
     // The user's choice; nothing when they cancelled or the dialog failed.
     virtual std::optional<OpenFileChoice> Pick(const OpenFileRequest& request) = 0;
+    // Whether a blank at an end of a chosen path is part of the file's name. On Windows it is
+    // not: the system drops a name's trailing blanks, and a full path begins with its drive. A
+    // Linux name is its bytes, blanks and all: "trail.Bin " is another file than "trail.Bin".
+    virtual bool BlanksBelongToNames() const = 0;
 };

@@ -8,4 +8,5 @@
 class QtFilePicker final : public FilePicker {
 public:
     std::optional<OpenFileChoice> Pick(const OpenFileRequest& request) override;
+    bool BlanksBelongToNames() const override { return true; }
 };

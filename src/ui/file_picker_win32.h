@@ -36,6 +36,7 @@ public:
     Win32FilePicker& operator=(const Win32FilePicker&) = delete;
 
     std::optional<OpenFileChoice> Pick(const OpenFileRequest& request) override;
+    bool BlanksBelongToNames() const override { return false; }
 
 private:
     // The two calls of the dialog's library this picker makes.

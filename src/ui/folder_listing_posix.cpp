@@ -1,39 +1,20 @@
 #include "ui/folder_listing.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "common/folder_path.h"
+
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
     std::vector<FolderEntry> entries;
-    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return entries;
-    const auto closeListing = [](DIR* listing) { closedir(listing); };
-    const std::unique_ptr<DIR, decltype(closeListing)> listing(fdopendir(descriptor), closeListing);
-    if (!listing) {
-        close(descriptor);
-        return entries;
-    }
-    while (const dirent* entry = readdir(listing.get())) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        FolderEntry listed{name};
-        struct stat status {};
-        // Relative to the folder already open: one lookup per entry, however deep the folder.
-        if (fstatat(descriptor, entry->d_name, &status, 0) == 0 ||
-            fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
-            listed.isFolder = S_ISDIR(status.st_mode);
-            listed.size = listed.isFolder ? 0 : static_cast<std::uint64_t>(status.st_size);
-            listed.modified = status.st_mtim.tv_sec;
-        } else {
-            listed.isFolder = entry->d_type == DT_DIR;
-        }
-        entries.push_back(std::move(listed));
-    }
+    ListFolderApart(folder, [&](FolderEntry entry) {
+        entries.push_back(std::move(entry));
+        return true;
+    });
     return entries;
 }
 
@@ -43,6 +24,20 @@ std::string NormalPath(const std::string& path) {
     std::string normal = std::filesystem::path(path).lexically_normal().native();
     while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
     return normal;
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return NormalPath(home);
+    const passwd* user = getpwuid(getuid());
+    return user && user->pw_dir ? NormalPath(user->pw_dir) : std::string("/");
+}
+
+std::string AbsoluteFolder(const std::string& initial, const std::string& home) {
+    if (!IsFolder(initial)) return home;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(initial, error);
+    return error ? home : NormalPath(absolute.native());
 }
 
 std::string JoinedPath(const std::string& folder, const std::string& name) {

@@ -35,6 +35,7 @@ QString FolderModel::DisplayName(const std::string& name) {
 
 void FolderModel::SetEntries(std::vector<FolderEntry> entries) {
     all_ = std::move(entries);
+    IndexAll();
     Refill();
 }
 
@@ -43,15 +44,60 @@ void FolderModel::SetPatterns(std::vector<std::string> patterns) {
     Refill();
 }
 
+bool FolderModel::IsShown(const FolderEntry& entry) const {
+    return !IsHiddenName(entry.name) &&
+           (entry.isFolder || MatchesNamePatterns(entry.name, patterns_));
+}
+
 void FolderModel::Refill() {
     beginResetModel();
     shown_.clear();
     for (const FolderEntry& entry : all_)
-        if (!IsHiddenName(entry.name) &&
-            (entry.isFolder || MatchesNamePatterns(entry.name, patterns_)))
-            shown_.push_back({entry, DisplayName(entry.name)});
+        if (IsShown(entry)) shown_.push_back({entry, DisplayName(entry.name)});
     endResetModel();
     sort(sortColumn_, sortOrder_);
+}
+
+void FolderModel::IndexAll() {
+    positions_.clear();
+    for (std::size_t at = 0; at < all_.size(); ++at) positions_[all_[at].name] = at;
+}
+
+void FolderModel::Merge(std::vector<FolderEntry> entries) {
+    std::vector<Shown> added;
+    bool updated = false;
+    for (FolderEntry& entry : entries) {
+        const auto [known, isNew] = positions_.try_emplace(entry.name, all_.size());
+        if (isNew) {
+            if (IsShown(entry)) added.push_back({entry, DisplayName(entry.name)});
+            all_.push_back(std::move(entry));
+        } else {
+            all_[known->second] = std::move(entry);
+            updated = true;
+        }
+    }
+    if (updated && !shown_.empty()) {
+        for (Shown& row : shown_) row.entry = all_[positions_.at(row.entry.name)];
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
+    }
+    if (!added.empty()) {
+        const int first = rowCount();
+        beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+        for (Shown& row : added) shown_.push_back(std::move(row));
+        endInsertRows();
+    }
+    sort(sortColumn_, sortOrder_);
+}
+
+void FolderModel::KeepOnly(const std::set<std::string>& names) {
+    std::erase_if(all_, [&](const FolderEntry& entry) { return !names.contains(entry.name); });
+    IndexAll();
+    for (int row = rowCount() - 1; row >= 0; --row) {
+        if (names.contains(EntryAt(row).name)) continue;
+        beginRemoveRows({}, row, row);
+        shown_.erase(shown_.begin() + row);
+        endRemoveRows();
+    }
 }
 
 void FolderModel::sort(int column, Qt::SortOrder direction) {
@@ -91,13 +137,15 @@ void FolderModel::sort(int column, Qt::SortOrder direction) {
     });
 
     QModelIndexList after;
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        const auto found = std::find_if(shown_.begin(), shown_.end(), [&](const Shown& row) {
-            return row.entry.name == namesBefore[static_cast<std::size_t>(i)];
-        });
-        after << (found == shown_.end()
-                      ? QModelIndex()
-                      : index(static_cast<int>(found - shown_.begin()), before[i].column()));
+    if (!before.isEmpty()) {
+        std::unordered_map<std::string, int> rows;
+        for (std::size_t row = 0; row < shown_.size(); ++row)
+            rows.emplace(shown_[row].entry.name, static_cast<int>(row));
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            const auto found = rows.find(namesBefore[static_cast<std::size_t>(i)]);
+            after << (found == rows.end() ? QModelIndex()
+                                          : index(found->second, before[i].column()));
+        }
     }
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

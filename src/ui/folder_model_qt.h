@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/folder_listing.h"
@@ -17,6 +19,11 @@ public:
 
     // Lists `entries` in place of the folder shown so far.
     void SetEntries(std::vector<FolderEntry> entries);
+    // Adds each of `entries`, or takes it in place of the entry of the same name, keeping the
+    // row that has the focus and what is selected: a listing comes in batches.
+    void Merge(std::vector<FolderEntry> entries);
+    // Leaves out every entry whose name is not among `names`: what a new listing did not find.
+    void KeepOnly(const std::set<std::string>& names);
     // Files now shown are those matching one of `patterns` (Windows patterns, NamePatterns).
     void SetPatterns(std::vector<std::string> patterns);
 
@@ -37,9 +44,13 @@ private:
     };
 
     const Shown& Row(int row) const { return shown_[static_cast<std::size_t>(row)]; }
+    bool IsShown(const FolderEntry& entry) const;
     void Refill();
 
+    void IndexAll();
+
     std::vector<FolderEntry> all_;
+    std::unordered_map<std::string, std::size_t> positions_;  // each name's place in all_
     std::vector<Shown> shown_;
     std::vector<std::string> patterns_{"*"};
     int sortColumn_ = kName;

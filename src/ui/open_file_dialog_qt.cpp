@@ -1,45 +1,39 @@
 #include "ui/open_file_dialog_qt.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QStyle>
-#include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <cstdlib>
 #include <filesystem>
 
 #include "common/folder_path.h"
+#include "forms/announcement_qt.h"
+#include "ui/dialog_accessible_qt.h"
 #include "ui/folder_listing.h"
 #include "ui/folder_model_qt.h"
+#include "ui/folder_reading_qt.h"
 #include "ui/folder_watch_qt.h"
 
 namespace {
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    return NormalPath(home && *home == '/' ? home : QDir::homePath().toStdString());
-}
-
 bool Exists(const std::string& path) {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
-// Where the dialog opens: `initial` made absolute when it is a folder, otherwise home (also when
-// the working folder that a relative `initial` hangs from is gone).
-std::string StartFolder(const std::string& initial, const std::string& home) {
-    if (!IsFolder(initial)) return home;
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(initial, error);
-    return error ? home : NormalPath(absolute.native());
 }
 
 bool IsPattern(const std::string& typed) {
@@ -58,13 +52,16 @@ OpenFileDialog::OpenFileDialog(QWidget* owner, const OpenFileRequest& request)
       name_(new QLineEdit(this)),
       typeChoice_(new QComboBox(this)),
       up_(new QToolButton(this)),
+      places_(new QListWidget(this)),
       watch_(new FolderWatch(this, [this] { List(); })),
-      self_(std::make_shared<OpenFileDialog*>(this)) {
+      completer_(new QCompleter(this)),
+      completions_(new QStringListModel(this)) {
     setWindowTitle(QString::fromStdString(request.title));
     setSizeGripEnabled(true);
 
     lookIn_->setObjectName(QStringLiteral("lookInCombo"));
     lookIn_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ReadValueAsText(*lookIn_);
     up_->setObjectName(QStringLiteral("toParentButton"));
     up_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
     up_->setToolTip(QStringLiteral("Parent Folder"));
@@ -83,9 +80,28 @@ OpenFileDialog::OpenFileDialog(QWidget* owner, const OpenFileRequest& request)
     list_->header()->setStretchLastSection(false);
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     list_->header()->setSectionResizeMode(FolderModel::kName, QHeaderView::Stretch);
+    SayCurrentRowOnFocus(*list_);
+
+    // A few places, as every file dialog has them: home, the file system's root, and the folder
+    // of the file last opened.
+    places_->setObjectName(QStringLiteral("placesList"));
+    places_->setAccessibleName(QStringLiteral("Places"));
+    places_->setMaximumWidth(150);
+    places_->setIconSize(QSize(16, 16));
+    SayCurrentRowOnFocus(*places_);
+    AddPlace(QStringLiteral("Home"), home_);
+    AddPlace(QStringLiteral("File System"), "/");
+    const std::string last = AbsoluteFolder(request.initialFolder, home_);
+    if (last != home_ && last != "/") AddPlace(FolderModel::DisplayName(FileNameOf(last)), last);
 
     name_->setObjectName(QStringLiteral("fileNameEdit"));
+    completer_->setModel(completions_);
+    completer_->setCompletionMode(QCompleter::PopupCompletion);
+    completer_->setCaseSensitivity(Qt::CaseSensitive);
+    completer_->setMaxVisibleItems(12);
+    name_->setCompleter(completer_);
     typeChoice_->setObjectName(QStringLiteral("fileTypeCombo"));
+    ReadValueAsText(*typeChoice_);
     for (const FileFilterEntry& type : types_)
         typeChoice_->addItem(QString::fromStdString(type.description));
 
@@ -104,7 +120,8 @@ OpenFileDialog::OpenFileDialog(QWidget* owner, const OpenFileRequest& request)
     grid->addWidget(label(QStringLiteral("Look &in:"), lookIn_), 0, 0);
     grid->addWidget(lookIn_, 0, 1);
     grid->addWidget(up_, 0, 2);
-    grid->addWidget(list_, 1, 0, 1, 3);
+    grid->addWidget(places_, 1, 0);
+    grid->addWidget(list_, 1, 1, 1, 2);
     grid->addWidget(label(QStringLiteral("File &name:"), name_), 2, 0);
     grid->addWidget(name_, 2, 1);
     grid->addWidget(label(QStringLiteral("Files of &type:"), typeChoice_), 3, 0);
@@ -112,11 +129,12 @@ OpenFileDialog::OpenFileDialog(QWidget* owner, const OpenFileRequest& request)
     grid->addWidget(buttons, 2, 2, 2, 1);
     grid->setColumnStretch(1, 1);
     setTabOrder(lookIn_, up_);
-    setTabOrder(up_, list_);
+    setTabOrder(up_, places_);
+    setTabOrder(places_, list_);
     setTabOrder(list_, name_);
     setTabOrder(name_, typeChoice_);
     setTabOrder(typeChoice_, buttons);
-    resize(620, 420);
+    resize(700, 440);
 
     connect(up_, &QToolButton::clicked, this, [this] { GoTo(FolderOf(folder_)); });
     connect(lookIn_, &QComboBox::activated, this, [this](int index) {
@@ -128,19 +146,47 @@ OpenFileDialog::OpenFileDialog(QWidget* owner, const OpenFileRequest& request)
     connect(list_, &QTreeView::activated, this, [this](const QModelIndex& at) { Activated(at); });
     connect(typeChoice_, &QComboBox::currentIndexChanged, this,
             [this](int index) { ChooseType(index); });
+    const auto goToPlace = [this](QListWidgetItem* item) {
+        const int row = places_->row(item);
+        if (row >= 0 && static_cast<std::size_t>(row) < placeFolders_.size())
+            GoTo(placeFolders_[static_cast<std::size_t>(row)]);
+    };
+    connect(places_, &QListWidget::itemClicked, this, goToPlace);
+    connect(places_, &QListWidget::itemActivated, this, goToPlace);
+    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { Complete(text); });
+    // A completion taken (Return in the list, or a click) is what Return does with a typed
+    // name: a folder is entered, a file chosen. The list takes that Return for itself.
+    connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
+            [this] { QTimer::singleShot(0, this, [this] { OpenWhatIsTyped(); }); });
+    // Return on a place goes there, and is not also the dialog's Open.
+    places_->installEventFilter(this);
+    // Return while completions show but none is taken is the Return of the name box.
+    completer_->popup()->installEventFilter(this);
     connect(open, &QPushButton::clicked, this, [this] { OpenWhatIsTyped(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     ChooseType(0);
-    GoTo(StartFolder(request.initialFolder, home_));
+    GoTo(AbsoluteFolder(request.initialFolder, home_), false);
     name_->setFocus();
+}
+
+void OpenFileDialog::AddPlace(const QString& name, const std::string& folder) {
+    auto* item = new QListWidgetItem(
+        style()->standardIcon(folder == home_ ? QStyle::SP_DirHomeIcon : QStyle::SP_DirIcon), name,
+        places_);
+    item->setToolTip(FolderModel::DisplayName(folder));
+    placeFolders_.push_back(folder);
 }
 
 OpenFileDialog::~OpenFileDialog() = default;
 
-void OpenFileDialog::GoTo(const std::string& folder) {
+void OpenFileDialog::GoTo(const std::string& folder, bool said) {
     if (folder.empty()) return;
     folder_ = folder;
+    // Where the focus is elsewhere (the name box, the button above), a reader is told.
+    if (said)
+        forms::Announce(*this, FolderModel::DisplayName(
+                                   FileNameOf(folder_).empty() ? folder_ : FileNameOf(folder_)));
     lookInFolders_.clear();
     lookIn_->clear();
     for (std::string step = folder_;; step = FolderOf(step)) {
@@ -153,36 +199,32 @@ void OpenFileDialog::GoTo(const std::string& folder) {
     pickedText_.clear();
     pickedName_.clear();
     model_->SetEntries({});
+    reading_.reset();
     watch_->Watch(folder_);
     List();
 }
 
 void OpenFileDialog::List() {
-    const std::uint64_t listing = ++listing_;
-    QThreadPool::globalInstance()->start(
-        [folder = folder_, listing, self = std::weak_ptr<OpenFileDialog*>(self_)] {
-            std::vector<FolderEntry> entries = ListFolder(folder);
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, listing, entries = std::move(entries)]() mutable {
-                    if (const std::shared_ptr<OpenFileDialog*> dialog = self.lock())
-                        (*dialog)->Listed(listing, std::move(entries));
-                },
-                Qt::QueuedConnection);
-        });
+    // One listing of a folder at a time: while one waits on storage, another would wait too.
+    if (reading_) {
+        listAgain_ = true;
+        return;
+    }
+    listAgain_ = false;
+    found_.clear();
+    reading_ = std::make_unique<FolderReading>(
+        *this, folder_,
+        [this](std::vector<FolderEntry> entries, bool done) { Arrived(std::move(entries), done); });
 }
 
-void OpenFileDialog::Listed(std::uint64_t listing, std::vector<FolderEntry> entries) {
-    if (listing != listing_) return;
-    model_->SetEntries(std::move(entries));
-    // A new listing of the same folder keeps what was picked in it, unless a name was typed
-    // over the pick since.
-    const bool keepPick = !pickedName_.empty() && name_->text() == pickedText_;
-    for (int row = 0; keepPick && row < model_->rowCount(); ++row)
-        if (model_->EntryAt(row).name == pickedName_) {
-            list_->setCurrentIndex(model_->index(row, FolderModel::kName));
-            list_->scrollTo(list_->currentIndex());
-        }
+void OpenFileDialog::Arrived(std::vector<FolderEntry> entries, bool done) {
+    for (const FolderEntry& entry : entries) found_.insert(entry.name);
+    // Merged, so that the row that has the focus stays where it is while more come.
+    model_->Merge(std::move(entries));
+    if (!done) return;
+    model_->KeepOnly(found_);
+    reading_.reset();
+    if (listAgain_) List();
 }
 
 void OpenFileDialog::ChooseType(int index) {
@@ -226,7 +268,7 @@ void OpenFileDialog::OpenWhatIsTyped() {
         return;
     }
     const bool picked = !pickedName_.empty() && text == pickedText_;
-    const std::string typed = picked ? pickedName_ : text.toStdString();
+    const std::string typed = picked ? pickedName_ : BytesOfTyped(text);
     const std::string path =
         picked ? JoinedPath(folder_, typed) : PathOfTypedName(folder_, typed, home_);
     if (IsFolder(path)) {
@@ -245,4 +287,75 @@ void OpenFileDialog::Choose(const std::string& path) {
     if (choice_) return;
     choice_ = OpenFileChoice{path, FileNameOf(path)};
     accept();
+}
+
+std::string OpenFileDialog::BytesOfTyped(const QString& text) const {
+    // A completion, or a folder completed and typed on from: the bytes it stood for.
+    for (const auto& [shown, bytes] : completed_) {
+        if (text == shown) return bytes;
+        if (shown.endsWith(QLatin1Char('/')) && text.startsWith(shown))
+            return bytes + text.mid(shown.size()).toStdString();
+    }
+    return text.toStdString();
+}
+
+void OpenFileDialog::Complete(const QString& typed) {
+    // The folder the text leads into, and what it is typed as: "~/firmware/f" completes from
+    // ~/firmware, "f" from the folder shown.
+    const qsizetype slash = typed.lastIndexOf(QLatin1Char('/'));
+    const QString typedFolder = slash < 0 ? QString() : typed.left(slash + 1);
+    const std::string folder =
+        slash < 0 ? folder_
+                  : NormalPath(PathOfTypedName(folder_, BytesOfTyped(typedFolder), home_));
+    if (folder == completingFolder_ && typedFolder == completingTyped_) return;
+    completingFolder_ = folder;
+    completingTyped_ = typedFolder;
+    completed_.clear();
+    completions_->setStringList({});
+    completing_ = std::make_unique<FolderReading>(
+        *this, folder, [this, folder, typedFolder](std::vector<FolderEntry> entries, bool done) {
+            Completions(folder, typedFolder, std::move(entries), done);
+        });
+}
+
+void OpenFileDialog::Completions(const std::string& folder, const QString& typedFolder,
+                                 std::vector<FolderEntry> entries, bool done) {
+    QStringList shown = completions_->stringList();
+    for (const FolderEntry& entry : entries) {
+        // Dot files only when asked for, as in the list.
+        const QString typedName = name_->text().mid(typedFolder.size());
+        if (IsHiddenName(entry.name) && !typedName.startsWith(QLatin1Char('.'))) continue;
+        QString text = typedFolder + FolderModel::DisplayName(entry.name);
+        std::string bytes = JoinedPath(folder, entry.name);
+        if (entry.isFolder) {
+            text += QLatin1Char('/');
+            bytes += '/';
+        }
+        shown << text;
+        completed_.emplace_back(text, bytes);
+    }
+    shown.sort(Qt::CaseInsensitive);
+    completions_->setStringList(shown);
+    if (done) completing_.reset();
+    // Offered as soon as some have come, while the user is still typing there.
+    if (name_->hasFocus() && name_->text().startsWith(typedFolder) && !shown.isEmpty()) {
+        completer_->setCompletionPrefix(name_->text());
+        if (completer_->completionCount() > 0) completer_->complete();
+    }
+}
+
+bool OpenFileDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return QDialog::eventFilter(watched, event);
+    if (watched == places_) {
+        if (QListWidgetItem* item = places_->currentItem()) emit places_->itemActivated(item);
+        return true;
+    }
+    if (watched == completer_->popup() && !completer_->popup()->currentIndex().isValid()) {
+        completer_->popup()->hide();
+        OpenWhatIsTyped();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 #include "forms/wayland_window_qt.h"
 #include "settings/ini_settings_store_qt.h"
 #include "ui/application.h"
+#include "ui/file_picker_portal_qt.h"
 #include "ui/file_picker_qt.h"
 #include "ui/platform_choice.h"
 #include "ui/platform_start_qt.h"
@@ -26,6 +27,10 @@ void ChoosePlatform() {
     if (platforms) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platforms));
 }
 
+// VELMORA_FILE_DIALOG=own asks for the program's own Open dialog, wherever a portal offers the
+// desktop's chooser. Nothing else decides: not the desktop, the Qt theme or a sandbox.
+bool OwnDialogWanted() { return qEnvironmentVariable("VELMORA_FILE_DIALOG") == u"own"; }
+
 }  // namespace
 
 // Hands control to the forms runtime with the main window as the start window; the program
@@ -39,7 +44,9 @@ int main(int argc, char** argv) {
     forms::QtToolkit toolkit;
     QtWindowApi windowApi;
     IniSettingsStore settings;
-    QtFilePicker picker;
+    QtFilePicker ownDialog;
+    PortalFilePicker desktopChooser(ownDialog);
+    FilePicker& picker = OwnDialogWanted() ? static_cast<FilePicker&>(ownDialog) : desktopChooser;
     Application application(toolkit, windowApi, settings, picker);
     const int status = application.Run();
 

@@ -1,6 +1,8 @@
 // The Qt program's windows, dialog, message box and settings, used through real widgets.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -31,13 +34,16 @@
 #include <string>
 
 #include "common/folder_path.h"
+#include "fake_portal.h"
 #include "forms/form_qt.h"
 #include "forms/toolkit_qt.h"
 #include "main_form_points.h"
 #include "sample_image.h"
 #include "settings/ini_settings_store_qt.h"
+#include "stalled_mount.h"
 #include "temp_folder.h"
 #include "ui/about_window.h"
+#include "ui/file_picker_portal_qt.h"
 #include "ui/file_picker_qt.h"
 #include "ui/main_form.h"
 #include "ui/main_window.h"
@@ -195,12 +201,16 @@ class QtWindowsTest : public QObject {
 
 private:
     struct Program {
+        // The program's own dialog, unless another picker is given.
+        explicit Program(FilePicker* use = nullptr) : inUse(use ? *use : picker) {}
+
         forms::QtToolkit toolkit;
         QtWindowApi windowApi;
         IniSettingsStore settings;
         QtFilePicker picker;
+        FilePicker& inUse;
         std::unique_ptr<AboutWindow> about;
-        MainWindow main{toolkit, windowApi, settings, picker, [this] {
+        MainWindow main{toolkit, windowApi, settings, inUse, [this] {
                             about = std::make_unique<AboutWindow>(toolkit, windowApi, settings);
                             about->Start();
                         }};
@@ -395,6 +405,111 @@ private slots:
         QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("--"));
     }
 
+    // A name that ends in a blank beside the same name without it: the file picked in the list,
+    // or typed, is the one opened and stored, byte for byte, never its neighbour.
+    void aNameEndingInABlankOpensThatFileNotItsNeighbour_data() {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("picked in the list") << false;
+        QTest::newRow("typed") << true;
+    }
+
+    void aNameEndingInABlankOpensThatFileNotItsNeighbour() {
+        QFETCH(bool, typed);
+        TempFolder folder;
+        const auto blank = folder.Write("trail.Bin ", SampleImage(kWholeImageLength));
+        auto neighbour = SampleImage(kWholeImageLength);
+        PutFieldBytes(neighbour, FirmwareFieldTable[0], "NEIGHBOUR");
+        folder.Write("trail.Bin", neighbour);
+        Program program;
+        program.settings.SaveSetting("Velmora", "Path", "openfile", folder.Path().string());
+        program.main.Start();
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (typed) {
+                name->setText(QStringLiteral("trail.Bin "));
+                QTest::keyClick(name, Qt::Key_Return);
+                return;
+            }
+            // A name that ends in a blank ends in no ".Bin": all files are listed.
+            QTreeView* list = FileList(dialog);
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QTest::keyClick(types, Qt::Key_Down);
+            (void)QTest::qWaitFor([&] { return ListedNames(dialog).size() == 2; }, 5000);
+            QCOMPARE(ListedNames(dialog), (QStringList{"trail.Bin", "trail.Bin "}));
+            const QAbstractItemModel* model = list->model();
+            QModelIndex row;
+            for (int i = 0; i < model->rowCount(); ++i)
+                if (model->index(i, 0).data().toString() == QStringLiteral("trail.Bin "))
+                    row = model->index(i, 0);
+            QVERIFY(row.isValid());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+            QCOMPARE(name->text(), QStringLiteral("trail.Bin "));
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        ClickOpen(program);
+        QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("trail.Bin "));
+        QCOMPARE(Text(program.MainWidget(), main_form::kInfo), Report());
+        QCOMPARE(program.settings.GetSetting("Velmora", "Path", "openfile", ""), blank.string());
+    }
+
+    // What a person types is completed from the folder it leads into, names that are no UTF-8
+    // among them, and a completion taken opens exactly that file; the places go where they say.
+    void typedPathsAreCompletedAndPlacesGoWhereTheySay() {
+        TempFolder folder;
+        const std::string base = folder.Path().string();
+        std::filesystem::create_directories(base + "/firmware/sub");
+        std::ofstream(base + "/firmware/fw.Bin") << "x";
+        const std::string odd = base + "/firmware/caf\xe9.Bin";
+        {
+            const std::vector<std::uint8_t> bytes = SampleImage(kWholeImageLength);
+            std::ofstream(odd, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        Program program;
+        program.settings.SaveSetting("Velmora", "Path", "openfile", base + "/firmware/fw.Bin");
+        program.main.Start();
+        QStringList offered, places;
+        QString afterRoot, afterLast;
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("placesList"));
+            QVERIFY(list);
+            for (int row = 0; row < list->count(); ++row) places << list->item(row)->text();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(1)).center());
+            afterRoot = FolderShown(dialog);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(2)).center());
+            afterLast = FolderShown(dialog);
+
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setFocus();
+            QTest::keyClicks(name, QString::fromStdString(base + "/firmware/"));
+            QCompleter* completer = name->completer();
+            QVERIFY(completer);
+            QVERIFY(QTest::qWaitFor([&] { return completer->completionCount() == 3; }, 5000));
+            for (int row = 0; row < completer->completionCount(); ++row) {
+                completer->setCurrentRow(row);
+                offered << completer->currentCompletion().mid(
+                    static_cast<qsizetype>(base.size() + 10));
+            }
+            QTest::keyClicks(name, QStringLiteral("ca"));
+            QVERIFY(QTest::qWaitFor([&] { return completer->completionCount() == 1; }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000));
+            QTest::keyClick(completer->popup(), Qt::Key_Down);
+            QTest::keyClick(completer->popup(), Qt::Key_Return);
+            // Taken from the event loop, as the completion's list has closed.
+            QVERIFY(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
+        });
+        ClickOpen(program);
+        QCOMPARE(places, (QStringList{"Home", "File System", "firmware"}));
+        QCOMPARE(afterRoot, QStringLiteral("/"));
+        QCOMPARE(afterLast, QString::fromStdString(base + "/firmware"));
+        QCOMPARE(offered, (QStringList{QString::fromUtf8("caf\uFFFD.Bin"), "fw.Bin", "sub/"}));
+        QTRY_COMPARE(Text(program.MainWidget(), main_form::kInfo), Report());
+        QCOMPARE(program.settings.GetSetting("Velmora", "Path", "openfile", ""), odd);
+    }
+
     // A file copied into the folder shown, or taken away, shows or goes while the dialog is
     // up, and what was picked stays picked; the folder is named by bytes that are no UTF-8.
     void theListFollowsTheFolderWhileTheDialogIsUp() {
@@ -426,6 +541,152 @@ private slots:
         QCOMPARE(withNew, (QStringList{"a.Bin", "b.Bin"}));
         QCOMPARE(picked, QStringLiteral("a.Bin"));
         QCOMPARE(withoutNew, QStringList{"a.Bin"});
+    }
+
+    // A link in the folder into a share that never answers: the folder's own entries are listed
+    // all the same, and the dialog takes its keys and its cancel meanwhile.
+    void aLinkIntoStorageThatNeverAnswersHoldsUpNothingElse() {
+        if (!StalledMount::Possible(VELMORA_SLOW_FS)) QSKIP("needs root and /dev/fuse");
+        TempFolder folder;
+        const StalledMount share(VELMORA_SLOW_FS, folder.Path() / "served",
+                                 folder.Path() / "share");
+        QVERIFY(share.Mounted());
+        const std::filesystem::path images = folder.Path() / "images";
+        std::filesystem::create_directory(images);
+        std::filesystem::create_symlink(folder.Path() / "share/firmware", images / "nas");
+        for (const char* name : {"a.Bin", "b.Bin"}) std::ofstream(images / name) << "x";
+        Program program;
+        program.settings.SaveSetting("Velmora", "Path", "openfile", images.string());
+        program.main.Start();
+        QStringList listed;
+        bool cancelled = false;
+        QElapsedTimer shown;
+        WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+            shown.start();
+            (void)QTest::qWaitFor([&] { return ListedNames(dialog).size() >= 2; }, 5000);
+            listed = ListedNames(dialog);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QTest::keyClicks(name, QStringLiteral("a.B"));
+            QCOMPARE(name->text(), QStringLiteral("a.B"));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            cancelled = !dialog->isVisible();
+        });
+        ClickOpen(program);
+        QCOMPARE(listed, (QStringList{"a.Bin", "b.Bin"}));
+        QVERIFY(cancelled);
+        QVERIFY2(shown.elapsed() < 4000, "the dialog waited on the share");
+        QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("--"));
+    }
+
+    // The desktop's chooser through the portal, as a scripted portal on a bus of the test's own
+    // sees it asked and answers: the request, and what each answer leaves behind. A portal that
+    // fails, keeps silent or goes away gives the program's own dialog, never a dead Open.
+    void theDesktopsChooserIsAskedThroughThePortal_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<bool>("ownDialog");  // the program's own dialog comes up instead
+        QTest::newRow("a file chosen") << int(PortalScript::Respond) << 0u << false;
+        QTest::newRow("cancelled") << int(PortalScript::Respond) << 1u << false;
+        QTest::newRow("closed") << int(PortalScript::Respond) << 2u << false;
+        QTest::newRow("a failing portal") << int(PortalScript::Fail) << 0u << true;
+        QTest::newRow("a silent portal") << int(PortalScript::Silent) << 0u << true;
+        QTest::newRow("a portal that goes") << int(PortalScript::Vanish) << 0u << true;
+    }
+
+    void theDesktopsChooserIsAskedThroughThePortal() {
+        QFETCH(int, kind);
+        QFETCH(uint, code);
+        QFETCH(bool, ownDialog);
+        const PrivateBus bus;
+        if (!bus.Running()) QSKIP("no dbus-daemon");
+        // The remembered file lies in a folder whose name is no UTF-8, and so does the choice.
+        TempFolder folder;
+        const std::string remembered = folder.Path().string() + "/d\xe9";
+        std::filesystem::create_directory(remembered);
+        const std::string chosen = remembered + "/caf\xe9.Bin";
+        {
+            const std::vector<std::uint8_t> bytes = SampleImage(kWholeImageLength);
+            std::ofstream(chosen, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        const QString uri =
+            QStringLiteral("file://") +
+            QString::fromLatin1(QByteArray::fromStdString(chosen).toPercentEncoding("/"));
+        FakePortal portal(bus.Connect(QStringLiteral("portal")),
+                          {static_cast<PortalScript::Kind>(kind), code, {uri}});
+        QVERIFY(portal.Registered());
+        QtFilePicker own;
+        PortalFilePicker chooser(own, bus.Connect(QStringLiteral("program")),
+                                 std::chrono::milliseconds(500));
+        Program program(&chooser);
+        program.settings.SaveSetting("Velmora", "Path", "openfile", remembered + "/old.Bin");
+        program.main.Start();
+        // While the chooser is up the main window takes no drop and no click on Open: with a
+        // real X server's pointer, which a modal dialog's blocking meets as the user's does.
+        std::optional<bool> dropped;
+        int calls = 0;
+        portal.whileAsked = [&] {
+            if (++calls > 1 || QGuiApplication::platformName() != QLatin1String("xcb") ||
+                !QTest::qWaitForWindowExposed(program.MainWidget()))
+                return;
+            dropped = DropThroughX(program.MainWidget()->mapToGlobal(At(PicturePixel())),
+                                   {FileUri(chosen)});
+            const QPoint open =
+                program.MainWidget()->mapToGlobal(At(AreaCentrePixel(main_form::kOpenArea)));
+            QProcess xdotool;
+            xdotool.start(
+                QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(open.x()), QString::number(open.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+            (void)QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 5000);
+            QTest::qWait(300);
+        };
+        // Only where it is to come: a handler left waiting would take the next test's dialog.
+        bool ownShown = false;
+        if (ownDialog)
+            WhenModal<OpenFileDialog>([&](OpenFileDialog* dialog) {
+                ownShown = true;
+                QCOMPARE(dialog->Folder(), remembered);
+                dialog->reject();
+            });
+        ClickOpen(program);
+        QCOMPARE(ownShown, ownDialog);
+
+        QVERIFY(portal.call);
+        QCOMPARE(calls, 1);
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QCOMPARE(dropped, std::optional<bool>(false));
+        QCOMPARE(portal.call->title, QStringLiteral("Open File"));
+        QVERIFY2(portal.call->ownerBlocked, "the main window took input under the chooser");
+        const QString parent =
+            QGuiApplication::platformName() == QLatin1String("xcb")
+                ? QStringLiteral("x11:%1").arg(program.MainWidget()->winId(), 0, 16)
+                : QString();
+        QCOMPARE(portal.call->parent, parent);
+        QCOMPARE(portal.call->options.value(QStringLiteral("modal")).toBool(), true);
+        QCOMPARE(portal.call->options.value(QStringLiteral("multiple")).toBool(), false);
+        QCOMPARE(portal.call->options.value(QStringLiteral("current_folder")).toByteArray(),
+                 QByteArray(remembered.c_str(), static_cast<qsizetype>(remembered.size() + 1)));
+        const QList<QPair<QString, QStringList>> filters = FiltersOf(portal.call->options);
+        QCOMPARE(filters.size(), 2);
+        QCOMPARE(filters[0].first, QStringLiteral("Firmware (*.Bin)"));
+        QCOMPARE(filters[0].second, QStringList{QStringLiteral("*.[bB][iI][nN]")});
+        QCOMPARE(filters[1].first, QStringLiteral("All Files (*.*)"));
+        QCOMPARE(filters[1].second, QStringList{QStringLiteral("*")});
+        QCOMPARE(CurrentFilterOf(portal.call->options), QStringLiteral("Firmware (*.Bin)"));
+
+        if (kind == PortalScript::Respond && code == 0) {
+            QCOMPARE(Text(program.MainWidget(), main_form::kLabel1),
+                     QString::fromUtf8("caf\uFFFD.Bin"));
+            QCOMPARE(Text(program.MainWidget(), main_form::kInfo), Report());
+            QCOMPARE(program.settings.GetSetting("Velmora", "Path", "openfile", ""), chosen);
+        } else {
+            QCOMPARE(Text(program.MainWidget(), main_form::kLabel1), QStringLiteral("--"));
+            QCOMPARE(program.settings.GetSetting("Velmora", "Path", "openfile", ""),
+                     remembered + "/old.Bin");
+        }
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void showsOneErrorBoxWithTheNameAlreadyInPlace() {

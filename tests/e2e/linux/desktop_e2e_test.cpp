@@ -24,6 +24,7 @@
 #include "child_process.h"
 #include "desktop_session.h"
 #include "main_form_points.h"
+#include "stalled_mount.h"
 #include "temp_folder.h"
 #include "x_display.h"
 
@@ -116,7 +117,10 @@ protected:
             {"HOME", home.Path().string()},
             {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
             {"XDG_RUNTIME_DIR", RuntimeFolder().string()},
-            {"QT_QPA_PLATFORM", "xcb"}};
+            {"QT_QPA_PLATFORM", "xcb"},
+            // The program's own dialog, as a user asks for it: these suites drive that one
+            // (the xfwm4 suite's D-Bus session could reach the desktop's, where installed).
+            {"VELMORA_FILE_DIALOG", "own"}};
         environment.merge(Scaling().environment);
         velmora = std::make_unique<ChildProcess>(command, environment);
         ASSERT_TRUE(velmora->Started());
@@ -642,6 +646,30 @@ TEST_F(DesktopTest, BothWindowsAreKeptOffTheTaskbarAndThePagerYetReachable) {
     reachable(*about);
     ClickAt(about->bounds.TopLeft() + CloseMark());
     EXPECT_EQ(velmora->WaitForExit(10s), 0);
+}
+
+// A folder with a link into a share that never answers: the dialog opens and cancels, and
+// when the last window closes the program ends, though its listing still waits on the share.
+TEST_F(DesktopTest, TheProgramEndsWhileTheDialogsListingWaitsOnAStalledShare) {
+    if (!StalledMount::Possible(SlowFsExecutable()))
+        GTEST_SKIP() << "needs root, /dev/fuse and the FUSE stand-in";
+    const StalledMount share(SlowFsExecutable(), home.Path() / "served", home.Path() / "share");
+    ASSERT_TRUE(share.Mounted());
+    std::filesystem::create_directory(home.Path() / "images");
+    home.Write("images/a.Bin", {1});
+    std::filesystem::create_symlink(home.Path() / "share/firmware", home.Path() / "images/nas");
+    std::string ini = "[Path]\nopenfile=";
+    ini += (home.Path() / "images/a.Bin").string();
+    StoreSettings(ini + "\n");
+    Start();
+    const std::optional<ShownWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    ClickAt(main->bounds.TopLeft() + OpenCommand());
+    ASSERT_TRUE(WaitFor(Titled("Open File"))) << "no dialog";
+    std::this_thread::sleep_for(500ms);
+    PressKey("Escape");
+    EXPECT_TRUE(WaitUntilGone(Titled("Open File"))) << "the dialog took no Escape";
+    CloseBoth(main->bounds.TopLeft());
 }
 
 // How far the main window is dragged before Open; none keeps it where it opened.

@@ -20,6 +20,7 @@ std::string windowManager = "none";
 std::filesystem::path velmora;
 ScreenScaling scaling;
 std::string latePlacingWm;
+std::string slowFs;
 
 class WindowManagerSession final : public testing::Environment {
 public:
@@ -66,6 +67,7 @@ private:
 
 std::string WindowManagerName() { return windowManager; }
 std::filesystem::path VelmoraExecutable() { return velmora; }
+std::string SlowFsExecutable() { return slowFs; }
 ScreenScaling Scaling() { return scaling; }
 
 int main(int argc, char** argv) {
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
             velmora = std::filesystem::absolute(argument.substr(10));
         else if (argument.starts_with("--late-placing-wm="))
             latePlacingWm = argument.substr(18);
+        else if (argument.starts_with("--slow-fs="))
+            slowFs = argument.substr(10);
         else if (argument.starts_with("--scale=")) {
             // NAME=FACTOR: QT_SCALE_FACTOR=1.5, or QT_SCREEN_SCALE_FACTORS=1.5 (one screen).
             const std::string_view setting = argument.substr(8);
@@ -91,7 +95,8 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: velmora_desktop_e2e --velmora=PATH [--window-manager=openbox|xfwm4|none]\n"
-            "                           [--scale=QT_SCALE_FACTOR=F|QT_SCREEN_SCALE_FACTORS=F]\n");
+            "                           [--scale=QT_SCALE_FACTOR=F|QT_SCREEN_SCALE_FACTORS=F]\n"
+            "                           [--slow-fs=PATH]\n");
         return 2;
     }
     testing::AddGlobalTestEnvironment(new WindowManagerSession);

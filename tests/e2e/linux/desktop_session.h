@@ -8,6 +8,8 @@
 // server) and the program it tests.
 std::string WindowManagerName();
 std::filesystem::path VelmoraExecutable();
+// The FUSE stand-in for a share that never answers (bench/slow_fs.c); empty when not built.
+std::string SlowFsExecutable();
 
 // The screen scaling the program is started with: the environment Qt reads it from (empty at
 // scale 1) and the device pixels per logical pixel it gives.

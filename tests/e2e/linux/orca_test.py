@@ -6,9 +6,11 @@
 Run on an X server of its own (tests/in_xvfb.sh). It starts a session of its own (see
 orca_session.py), then Orca, then the program, and works the program as a blind user does:
 listens to what is said at the start, asks where am I, reads the window line by line in flat
-review, clicks Open with Orca's click and cancels the dialog, drops an image and listens,
-clicks the close mark and hears About, and clicks About's Close. Every text Orca says is
-printed, step by step.
+review, clicks Open with Orca's click and cancels the dialog, walks the program's own Open
+dialog with Tab and Shift+Tab and enters a folder by its name, drops an image and listens,
+clicks the close mark and hears About, and clicks About's Close; then, started again where the
+session bus has the desktop's chooser, has Orca read the portal's GTK chooser, opens an image
+there and hears the focus come back. Every text Orca says is printed, step by step.
 """
 import argparse
 import os
@@ -102,6 +104,114 @@ def flat_review_on(speech):
     return lines
 
 
+def click_open(speech):
+    """Orca's click on Open, found by flat review: up to the top line (the close mark), the line
+    below it, along it to Open."""
+    lines = flat_review_on(speech)
+    review_until(speech, "KP_Home", "Close", already=lines[-1:])
+    key("KP_Page_Up")
+    step(speech, "next line (KP_9)", settle=0.8)
+    found = review_until(speech, "KP_Right", "Open")
+    check(found, "flat review did not reach Open")
+    orca_click(speech)
+
+
+def walk_own_dialog(speech, home):
+    """The program's own Open dialog as Orca walks it with Tab and Shift+Tab: each box with its
+    value, the list with the row that has the focus, the places, the labelled buttons, and a
+    folder typed in the name box and entered, announced by its name."""
+    os.makedirs(os.path.join(home, "firmware"), exist_ok=True)
+    write_image(os.path.join(home, "firmware", "inner.Bin"), TEXTS)
+    click_open(speech)
+    lines = step(speech, "Orca's click on Open, the dialog (KP_Divide)", seconds=30,
+                 until=saying("File name"))
+    check(said(lines, "File name"), "the dialog's name box was not said")
+    expected = [
+        ("shift+Tab", "the list", ["Files tree", "firmware"]),
+        ("shift+Tab", "the places", ["Places", "Home"]),
+        ("shift+Tab", "the button above", ["Parent Folder push button"]),
+        ("shift+Tab", "the folder shown", ["Look in: combo box", home]),
+        ("Tab", "the button above again", ["Parent Folder push button"]),
+        ("Tab", "the places again", ["Places"]),
+        ("Tab", "the list again", ["Files tree", "firmware"]),
+        ("Down", "the next row", ["SR4200_V1.12.Bin"]),
+        ("Tab", "the name box", ["File name"]),
+        ("Tab", "the type", ["Files of type: combo box", "Firmware (*.Bin)"]),
+        ("Tab", "Open", ["Open push button"]),
+        ("Tab", "Cancel", ["Cancel push button"]),
+    ]
+    for name, what, words in expected:
+        key(name)
+        lines = step(speech, f"{what} ({name})", settle=1.0, seconds=8,
+                     until=lambda lines, words=words: all(said(lines, w) for w in words))
+        for word in words:
+            check(said(lines, word), f"{what}: Orca did not say {word!r}")
+    # Back to the name box, a folder's name and Return: the folder entered, said by its name.
+    for name in ("shift+Tab", "shift+Tab", "shift+Tab", "ctrl+a"):
+        key(name)
+    step(speech, "back to the name box (Shift+Tab)", settle=1.0, seconds=8)
+    subprocess.run(["xdotool", "type", "--delay", "80", "firmware"], check=True)
+    step(speech, "a folder's name typed", settle=1.0, seconds=8)
+    key("Return")
+    lines = step(speech, "the folder entered (Return)", seconds=10, until=saying("firmware"))
+    check(said(lines, "notification firmware"), "the folder entered was not announced")
+    key("shift+Tab")
+    lines = step(speech, "the list of the folder entered (Shift+Tab)", settle=1.0, seconds=8,
+                 until=saying("inner.Bin"))
+    check(said(lines, "inner.Bin"), "the list of the folder entered did not say its first row")
+    key("Escape")
+    step(speech, "the dialog cancelled (Escape)")
+    key("KP_Enter")
+    lines = step(speech, "where am I after the walk (KP_Enter)")
+    check(said(lines, "Velmora"), "the main window did not have the focus after the walk")
+
+
+def read_portal_chooser(speech, args, environment, image):
+    """A start where the desktop's chooser comes through the portal (the session bus activates
+    xdg-desktop-portal and its GTK back end): Orca reads GTK's chooser, a full path typed in its
+    location entry opens the image and its texts are said, and the window has the focus
+    again; a second chooser cancelled with Escape gives it back too."""
+    velmora = subprocess.Popen([args.velmora], env=environment)
+    try:
+        lines = step(speech, "the program starts again, with the portal", seconds=20,
+                     until=saying("Velmora"))
+        check(said(lines, "Velmora"), "the second start was not announced")
+        click_open(speech)
+        # Orca says the chooser's title or, where it took the chooser's activation for a side
+        # effect of its own key, what has the focus there: GTK's list of files.
+        in_chooser = ["Open File", "table with"]
+        lines = step(speech, "Orca's click on Open: the desktop's chooser (KP_Divide)",
+                     seconds=30, until=lambda lines: any(said(lines, t) for t in in_chooser))
+        check(any(said(lines, t) for t in in_chooser), "Orca did not read the portal's chooser")
+        key("ctrl+l")
+        lines = step(speech, "the chooser's location entry (Ctrl+L)", settle=1.0, seconds=8)
+        check(lines, "Orca said nothing of the chooser's location entry")
+        subprocess.run(["xdotool", "type", "--delay", "40", image], check=True)
+        step(speech, "a full path typed", settle=1.0, seconds=10)
+        key("Return")
+        lines = step(speech, "the image chosen in the chooser (Return)", seconds=20,
+                     until=saying("Userdb"))
+        for caption, text in zip(CAPTIONS, TEXTS):
+            if text:
+                check(said(lines, f"{caption}: {text}"),
+                      f"after the chooser, {caption}'s text was not said")
+        key("KP_Enter")
+        lines = step(speech, "where am I after the chooser (KP_Enter)")
+        check(said(lines, "Velmora"), "the main window did not have the focus after the chooser")
+        click_open(speech)
+        lines = step(speech, "Orca's click on Open: the chooser again (KP_Divide)", seconds=30,
+                     until=lambda lines: any(said(lines, t) for t in in_chooser))
+        check(any(said(lines, t) for t in in_chooser), "Orca did not read the second chooser")
+        key("Escape")
+        lines = step(speech, "the chooser cancelled (Escape)")
+        key("KP_Enter")
+        lines += step(speech, "where am I after the cancelled chooser (KP_Enter)", seconds=8)
+        check(said(lines, "Velmora"), "the main window did not have the focus after a cancel")
+    finally:
+        velmora.terminate()
+        velmora.wait(timeout=10)
+
+
 def run(args):
     scratch = os.environ["VELMORA_ORCA_SESSION"]
     spoken = os.path.join(scratch, "spoken.txt")
@@ -124,8 +234,10 @@ def run(args):
 
         image = os.path.join(home, "SR4200_V1.12.Bin")
         write_image(image, TEXTS)
+        # The program's own dialog, as a user asks for it, for the steps that walk it; the
+        # desktop's chooser has steps of its own, in a second start.
         environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                           QT_QPA_PLATFORM="xcb")
+                           QT_QPA_PLATFORM="xcb", VELMORA_FILE_DIALOG="own")
         velmora = subprocess.Popen([args.velmora], env=environment)
         started.append(velmora)
         lines = step(speech, "the program starts", seconds=20, until=saying("Velmora"))
@@ -164,6 +276,8 @@ def run(args):
         key("KP_Enter")
         lines = step(speech, "where am I after the dialog (KP_Enter)")
         check(said(lines, "Velmora"), "Orca's keys are dead after the dialog")
+
+        walk_own_dialog(speech, home)
 
         # The drop, where the X server has the window.
         place = window_place(velmora.pid, "Form1")
@@ -210,6 +324,9 @@ def run(args):
         except subprocess.TimeoutExpired:
             check(False, "Orca's click on About's Close left the program running")
         step(speech, "About's Close (KP_Divide)", seconds=5)
+
+        read_portal_chooser(speech, args, {name: value for name, value in environment.items()
+                                           if name != "VELMORA_FILE_DIALOG"}, image)
     finally:
         for process in reversed(started):
             if process.poll() is None:

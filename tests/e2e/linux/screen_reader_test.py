@@ -204,8 +204,11 @@ def main():
 
     started = []
     with tempfile.TemporaryDirectory() as home:
+        # The program's own dialog, as a user asks for it: its tree is what this suite reads,
+        # and the session bus could reach the desktop's chooser, where one is installed.
         environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+                           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+                           VELMORA_FILE_DIALOG="own")
         try:
             started.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher",
                                              "--launch-immediately"]))

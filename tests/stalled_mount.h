@@ -1,0 +1,71 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+// Storage that never answers, as a network share whose server went away: the FUSE stand-in
+// for a NAS (bench/slow_fs.c) mounted at `mount`, waiting an hour in every request that
+// would cross the network. Its own mount point answers nothing either, so nothing here asks it:
+// the mount table says when it is there. Needs root and /dev/fuse (`Possible`). When it goes,
+// the stand-in is killed, which fails every request still waiting, and the mount is taken away.
+class StalledMount {
+public:
+    static bool Possible(const std::string& slowFs) {
+        return !slowFs.empty() && geteuid() == 0 && access("/dev/fuse", R_OK | W_OK) == 0;
+    }
+
+    StalledMount(const std::string& slowFs, const std::filesystem::path& source,
+                 const std::filesystem::path& mount)
+        : mount_(mount) {
+        std::filesystem::create_directories(source);
+        std::filesystem::create_directories(mount);
+        const std::string delay = "3600000000";
+        const char* argv[] = {slowFs.c_str(), "--delay-us",  delay.c_str(), "--threads", "4",
+                              source.c_str(), mount.c_str(), nullptr};
+        if (posix_spawn(&server_, slowFs.c_str(), nullptr, nullptr, const_cast<char**>(argv),
+                        environ) != 0)
+            server_ = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (server_ > 0 && !Mounted() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    StalledMount(const StalledMount&) = delete;
+    StalledMount& operator=(const StalledMount&) = delete;
+    ~StalledMount() {
+        if (server_ > 0) {
+            kill(server_, SIGKILL);
+            waitpid(server_, nullptr, 0);
+        }
+        const std::string mount = mount_.string();
+        const char* argv[] = {"fusermount3", "-u", "-z", mount.c_str(), nullptr};
+        pid_t unmount = -1;
+        if (posix_spawnp(&unmount, "fusermount3", nullptr, nullptr, const_cast<char**>(argv),
+                         environ) == 0)
+            waitpid(unmount, nullptr, 0);
+    }
+
+    // Whether the mount table holds the mount.
+    bool Mounted() const {
+        std::string field = " ";
+        field.append(mount_.string()).append(" ");
+        std::ifstream table("/proc/self/mountinfo");
+        for (std::string line; std::getline(table, line);)
+            if (line.find(field) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    std::filesystem::path mount_;
+    pid_t server_ = -1;
+};
