@@ -1,6 +1,7 @@
 #include "ui/file_picker_portal_qt.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 
 #include "common/folder_path.h"
 #include "forms/activation_qt.h"
@@ -197,7 +199,10 @@ PortalFilePicker::Outcome PortalFilePicker::AskPortal(const OpenFileRequest& req
         kPortal, kPortalPath, QStringLiteral("org.freedesktop.portal.FileChooser"),
         QStringLiteral("OpenFile"));
     call << parent << QString::fromStdString(request.title) << options;
-    QDBusPendingCallWatcher answer(bus.asyncCall(call, static_cast<int>(answerWait_.count())));
+    const bool running = bus.interface() && bus.interface()->isServiceRegistered(kPortal).value();
+    const std::chrono::milliseconds callWait =
+        running ? answerWait_ : std::max(answerWait_, kStartWait);
+    QDBusPendingCallWatcher answer(bus.asyncCall(call, static_cast<int>(callWait.count())));
     QObject::connect(&answer, &QDBusPendingCallWatcher::finished, &wait, [&] {
         const QDBusPendingReply<QDBusObjectPath> reply = answer;
         if (reply.isError()) {

@@ -14,10 +14,13 @@
 // the bytes of its URL. Where no portal answers on the bus, its call fails, it does not answer
 // within `answerWait` or it goes away while its chooser is up, `fallback`, the program's own
 // dialog, is shown instead: never an Open that does nothing. A portal that did not answer in
-// time is not asked again in this run.
+// time is not asked again in this run. A portal that is not running yet is started by the bus
+// at the first call, which on a cold or busy machine takes far longer than a running portal's
+// answer: that first call may wait `kStartWait`, the bus's own limit on a start.
 class PortalFilePicker final : public FilePicker {
 public:
     static constexpr std::chrono::milliseconds kAnswerWait{5000};
+    static constexpr std::chrono::milliseconds kStartWait{25000};
 
     // `bus`: the session bus unless another is given; it is reached at the first Open.
     explicit PortalFilePicker(FilePicker& fallback, std::optional<QDBusConnection> bus = {},
