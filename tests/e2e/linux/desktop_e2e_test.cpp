@@ -106,9 +106,16 @@ protected:
         return values;
     }
 
-    // `unprivileged`: as the user nobody, for whom a read-only folder is read-only.
-    void Start(bool unprivileged = false) {
-        std::vector<std::string> command{VelmoraExecutable().string()};
+    // `unprivileged`: as the user nobody, for whom a read-only folder is read-only. In the
+    // home folder, with what it writes on standard error kept in StandardError(); `changes`
+    // add to the environment or replace what it holds.
+    void Start(bool unprivileged = false, const std::map<std::string, std::string>& changes = {}) {
+        std::vector<std::string> command{"sh",
+                                         "-c",
+                                         "cd \"$1\" && exec \"$0\" 2>>\"$2\"",
+                                         VelmoraExecutable().string(),
+                                         home.Path().string(),
+                                         StandardErrorFile().string()};
         if (unprivileged)
             command.insert(command.begin(),
                            {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
@@ -118,8 +125,15 @@ protected:
             {"XDG_RUNTIME_DIR", RuntimeFolder().string()},
             {"QT_QPA_PLATFORM", "xcb"}};
         environment.merge(Scaling().environment);
+        for (const auto& [name, value] : changes) environment[name] = value;
         velmora = std::make_unique<ChildProcess>(command, environment);
         ASSERT_TRUE(velmora->Started());
+    }
+
+    std::filesystem::path StandardErrorFile() const { return home.Path() / "stderr.txt"; }
+    std::string StandardError() const {
+        std::ifstream in(StandardErrorFile());
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     std::optional<ShownWindow> Find(const std::function<bool(const ShownWindow&)>& matches) {
@@ -504,6 +518,38 @@ INSTANTIATE_TEST_SUITE_P(
                              EXPECT_NE(text.find("x1="), std::string::npos) << text;
                          }}),
     [](const testing::TestParamInfo<SettingsFileCase>& row) { return row.param.name; });
+
+// Run as root with another user's home (sudo -E), the program must not hand that user's
+// settings to root: every later save of theirs would fail without a word.
+TEST_F(DesktopTest, ARunAsRootLeavesAnotherUsersSettingsTheirsAndSaysSoOnce) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root runs on another user's settings";
+    StoreSettings(kStoredPlaces);
+    ASSERT_EQ(RunCommand({"chown", "-R", "65534:65534", home.Path().string()}), 0);
+    Start();
+    std::optional<ShownWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    DragMain(main->bounds.TopLeft(), kLeftDrag, kLeft);
+    main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    CloseBoth(main->bounds.TopLeft());
+
+    struct stat status {};
+    ASSERT_EQ(stat(Ini().c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u) << "the settings changed hands";
+    EXPECT_EQ(FileText(Ini()), kStoredPlaces);
+    const std::string said = StandardError();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(Ini().string()), std::string::npos) << said;
+}
+
+TEST_F(DesktopTest, ARelativeConfigFolderIsIgnoredAsTheBaseDirectoryRulesSay) {
+    Start(false, {{"XDG_CONFIG_HOME", "relative-config"}});
+    const std::optional<ShownWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    CloseBoth(main->bounds.TopLeft());
+    EXPECT_TRUE(std::filesystem::is_regular_file(home.Path() / ".config/Velmora/Velmora.ini"));
+    EXPECT_FALSE(std::filesystem::exists(home.Path() / "relative-config"));
+}
 
 TEST_F(DesktopTest, TheFirstLeftDragMovesByExactlyThePointersDistance) {
     StoreSettings("[formXY]\nx=6000\ny=3750\n");
