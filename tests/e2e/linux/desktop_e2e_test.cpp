@@ -551,6 +551,16 @@ TEST_F(DesktopTest, ARelativeConfigFolderIsIgnoredAsTheBaseDirectoryRulesSay) {
     EXPECT_FALSE(std::filesystem::exists(home.Path() / "relative-config"));
 }
 
+// A platform behind the first that comes up is no news: Qt's lines on the one it could not
+// reach would only mislead.
+TEST_F(DesktopTest, AnUnreachableWaylandDisplayGivesWayToX11WithoutAWord) {
+    Start(false, {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-987"}});
+    const std::optional<ShownWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main) << StandardError();
+    CloseBoth(main->bounds.TopLeft());
+    EXPECT_EQ(StandardError(), "");
+}
+
 TEST_F(DesktopTest, TheFirstLeftDragMovesByExactlyThePointersDistance) {
     StoreSettings("[formXY]\nx=6000\ny=3750\n");
     Start();

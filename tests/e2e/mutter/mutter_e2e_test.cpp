@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,14 +137,7 @@ protected:
 
     void TearDown() override {
         velmora.reset();  // ends the program if the test did not
-        const std::string written = Contents(StandardError());
-        if (allowedOnStandardError.empty()) {
-            EXPECT_EQ(written, "") << "the program wrote on standard error";
-        } else {
-            std::istringstream lines(written);
-            for (std::string line; std::getline(lines, line);)
-                EXPECT_NE(line.find(allowedOnStandardError), std::string::npos) << line;
-        }
+        EXPECT_EQ(Contents(StandardError()), "") << "the program wrote on standard error";
     }
 
     std::filesystem::path Ini() const { return home.Path() / ".config/Velmora/Velmora.ini"; }
@@ -277,7 +269,6 @@ protected:
 
     TempFolder home;  // the user's home, holding the program's settings
     std::unique_ptr<ChildProcess> velmora;
-    std::string allowedOnStandardError;  // what every line written there must hold, if any
 };
 
 void PrintTo(Platform platform, std::ostream* out) { *out << NameOf(platform); }
@@ -372,9 +363,8 @@ TEST_F(MutterTest, ThroughXWaylandTheStoredPlacesAreRestoredAndKept) {
     EXPECT_EQ(Contents(Ini()), kStoredPlaces);
 }
 
-TEST_F(MutterTest, AnUnreachableDisplayGivesWayToWayland) {
-    // What Qt says of the display it could not reach is all the program may write.
-    allowedOnStandardError = "xcb";
+TEST_F(MutterTest, AnUnreachableDisplayGivesWayToWaylandWithoutAWord) {
+    // A fallback that works is no news: nothing on standard error, which TearDown checks.
     Start(Platform::XWayland, ":987");
     const std::optional<Rect> main = WaitFor(kMainSize);
     ASSERT_TRUE(main) << "no main window: " << Contents(StandardError());
