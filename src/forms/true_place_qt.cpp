@@ -16,6 +16,14 @@ void TruePlace::Watch(const void* xcbEvent) {
         return;
     }
     known_ = true;
+    if (!placed_) placed_ = X11ScreenPosition(window_);
+}
+
+void TruePlace::Reached() {
+    known_ = true;
+    // A window manager that never said where it put the window (one that does not reparent
+    // need not) has it where the user found it.
+    if (!placed_) placed_ = X11ScreenPosition(window_);
 }
 
 void TruePlace::Check() {

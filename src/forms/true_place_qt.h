@@ -14,7 +14,9 @@ namespace forms {
 // manager may move its frame just after, without a word (openbox does, in most starts). A
 // manager that places late has the window meanwhile where nobody chose. So the place is the
 // one asked for, until the window manager says where it put the window or the user reaches
-// the window where it shows; from then on, the X server's.
+// the window where it shows; from then on, the X server's. Where the window manager first put
+// the window is kept too: one that ignores the place asked (sway's XWayland, a manager that
+// centres new windows) chose that place, not the user.
 class TruePlace {
 public:
     explicit TruePlace(QWidget& window) : window_(window) {}
@@ -22,7 +24,7 @@ public:
     // The program moved the window to `topLeft` (logical pixels).
     void Asked(QPoint topLeft) { asked_ = topLeft; }
     // The user pressed on the window or dragged something over it: it is where they see it.
-    void Reached() { known_ = true; }
+    void Reached();
     bool WasReached() const { return known_; }
     // An X event for the window, before Qt handles it (an xcb_generic_event_t).
     void Watch(const void* xcbEvent);
@@ -33,12 +35,17 @@ public:
     // The window's top-left corner, in logical pixels; nothing where only Qt knows it (off X,
     // or a window never moved by the program).
     std::optional<QPoint> TopLeft() const;
+    // Where the window manager put the window when it placed it (its first word on it, or
+    // with none the place where the user first reached the window), in logical pixels;
+    // nothing before then. A manager that honours the place asked puts it there.
+    std::optional<QPoint> PlacedAt() const { return placed_; }
 
 private:
     QWidget& window_;
     std::optional<QPoint> asked_;
     bool known_ = false;          // the X server's place is the real one
     std::optional<QPoint> told_;  // the corner last told to Qt, until its event comes back
+    std::optional<QPoint> placed_;
 };
 
 }  // namespace forms

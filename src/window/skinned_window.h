@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "forms/form.h"
 #include "forms/toolkit.h"
@@ -9,7 +10,8 @@
 #include "window/window_position.h"
 
 // What both of the program's windows are: a skin that is translucent from the moment it
-// loads, reopens where it was closed, stores its place whenever it unloads, and moves with a
+// loads, reopens where it was closed, stores its place whenever it unloads (unless the system
+// put it where nobody chose and nobody moved it since), and moves with a
 // press of any button on its drag surface. A window adds its commands by handling clicks.
 class SkinnedWindow : protected forms::FormEvents {
 public:
@@ -47,4 +49,5 @@ protected:
 private:
     WindowApi& windowApi_;
     Behaviour behaviour_;
+    std::optional<forms::TwipsPoint> asked_;  // where the window was put as it loaded
 };

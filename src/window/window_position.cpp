@@ -53,10 +53,12 @@ forms::TwipsPoint ChooseWindowPosition(double storedLeft, double storedTop,
     return fallback;
 }
 
-void RestoreWindowPosition(forms::Form& form, const forms::Toolkit& toolkit,
-                           const SettingsStore& settings, PositionKeys keys) {
+std::optional<forms::TwipsPoint> RestoreWindowPosition(forms::Form& form,
+                                                       const forms::Toolkit& toolkit,
+                                                       const SettingsStore& settings,
+                                                       PositionKeys keys) {
     using namespace setting_names;
-    if (!toolkit.PlacesWindows()) return;
+    if (!toolkit.PlacesWindows()) return std::nullopt;
     const forms::ScreenMetrics screen = toolkit.Screen();
     const forms::TwipsPoint centre{screen.width / 2, screen.height / 2};
     // A missing setting goes through the same parse as a stored one.
@@ -67,15 +69,24 @@ void RestoreWindowPosition(forms::Form& form, const forms::Toolkit& toolkit,
     const forms::TwipsRect bounds = form.Bounds();
     const forms::TwipsPoint grip{kMinimumVisiblePixels * screen.twipsPerPixelX,
                                  kMinimumVisiblePixels * screen.twipsPerPixelY};
-    form.MoveTo(ChooseWindowPosition(left, top, centre, bounds.width, bounds.height,
-                                     toolkit.Monitors(), grip));
+    const forms::TwipsPoint asked = ChooseWindowPosition(left, top, centre, bounds.width,
+                                                         bounds.height, toolkit.Monitors(), grip);
+    form.MoveTo(asked);
+    return asked;
+}
+
+bool ChosenPlace(forms::TwipsPoint now, std::optional<forms::TwipsPoint> asked,
+                 std::optional<forms::TwipsPoint> placed) {
+    return !asked || !placed || *placed == *asked || now != *placed;
 }
 
 void SaveWindowPosition(const forms::Form& form, const forms::Toolkit& toolkit,
-                        SettingsStore& settings, PositionKeys keys) {
+                        SettingsStore& settings, PositionKeys keys,
+                        std::optional<forms::TwipsPoint> asked) {
     using namespace setting_names;
     if (!toolkit.PlacesWindows()) return;
     const forms::TwipsRect bounds = form.Bounds();
+    if (!ChosenPlace({bounds.left, bounds.top}, asked, form.PlacedAt())) return;
     // Both edges in one write: a program killed meanwhile must not leave half a place.
     settings.SaveSettings(
         kApplication, kWindowPositions,

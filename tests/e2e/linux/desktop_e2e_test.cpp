@@ -68,6 +68,11 @@ std::function<bool(const ShownWindow&)> Titled(std::string title) {
     return [title](const ShownWindow& w) { return w.title == title; };
 }
 
+// The window managers that place a new window only some time after it is mapped.
+bool PlacesLate() {
+    return WindowManagerName() == "late-placing" || WindowManagerName() == "centring";
+}
+
 class DesktopTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -145,7 +150,7 @@ protected:
     // The window once it is on the screen and has stopped moving.
     std::optional<ShownWindow> WaitFor(const std::function<bool(const ShownWindow&)>& matches) {
         // A window manager that places late keeps a new window still in the corner at first.
-        if (WindowManagerName() == "late-placing") std::this_thread::sleep_for(1500ms);
+        if (PlacesLate()) std::this_thread::sleep_for(1500ms);
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         std::optional<ShownWindow> last;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -226,6 +231,11 @@ protected:
         return {display.ScreenSize().x / 2, display.ScreenSize().y / 2};
     }
 
+    // Where a window of `size` shows centred on the screen.
+    ScreenPoint Centred(ScreenPoint size) const {
+        return {(display.ScreenSize().x - size.x) / 2, (display.ScreenSize().y - size.y) / 2};
+    }
+
     // Closes both windows with their close marks and waits for the program to end.
     void CloseBoth(ScreenPoint mainAt) {
         ClickAt(mainAt + CloseMark());
@@ -251,7 +261,9 @@ enum class Closing { CloseMark, AltF4, Wmctrl };
 enum class Before { Nothing, Waiting, Hover, Press, Drag };
 
 // A case with no settings file expects both windows at the screen's centre, and that stored;
-// a drag stores where it left the main window.
+// a drag stores where it left the main window. Under a window manager that centres new
+// windows, whatever they ask, each window shows centred, and that place nobody chose is never
+// stored: the stored places stay as they were (none on a first start) unless dragged.
 struct PlacementCase {
     const char* name;
     const char* ini;     // the settings file before the start; empty for none
@@ -294,15 +306,23 @@ TEST_P(PlacementTest, WindowsOpenWhereStoredAndAStartThenCloseStoresTheSamePlace
     if (c.closing == Closing::Wmctrl && WindowManagerName() == "none")
         GTEST_SKIP() << "without a window manager nothing closes a window from outside";
     const bool firstStart = *c.ini == '\0';
+    const bool centring = WindowManagerName() == "centring";
     if (!firstStart) StoreSettings(c.ini);
-    ScreenPoint mainAt = firstStart ? ScreenCentre() : Device(c.mainAt);
-    const ScreenPoint aboutAt = firstStart ? ScreenCentre() : Device(c.aboutAt);
+    ScreenPoint mainAt = centring     ? Centred(Device({439, 255}))
+                         : firstStart ? ScreenCentre()
+                                      : Device(c.mainAt);
+    const ScreenPoint aboutAt = centring     ? Centred(Device({440, 168}))
+                                : firstStart ? ScreenCentre()
+                                             : Device(c.aboutAt);
     std::map<std::string, std::string> storedAfter = c.storedAfter;
     if (firstStart)
         storedAfter = {{"formXY/x", Twips(mainAt.x)},
                        {"formXY/y", Twips(mainAt.y)},
                        {"formXY/x1", Twips(aboutAt.x)},
                        {"formXY/y1", Twips(aboutAt.y)}};
+    // Nothing: the key is missing.
+    if (firstStart && centring)
+        storedAfter = {{"formXY/x", ""}, {"formXY/y", ""}, {"formXY/x1", ""}, {"formXY/y1", ""}};
     Start();
     // At once: a window manager that places late may not have placed it yet.
     const bool atOnce = c.closing == Closing::Wmctrl && c.before == Before::Nothing;
@@ -355,9 +375,9 @@ TEST_P(PlacementTest, WindowsOpenWhereStoredAndAStartThenCloseStoresTheSamePlace
     const std::map<std::string, std::string> stored = Stored();
     for (const auto& [key, value] : storedAfter) {
         const auto found = stored.find(key);
-        EXPECT_TRUE(found != stored.end() && found->second == value)
-            << key << " should be " << value << ", is "
-            << (found == stored.end() ? std::string("missing") : found->second);
+        const std::string is = found == stored.end() ? std::string() : found->second;
+        EXPECT_EQ(is, value) << key << " should be " << (value.empty() ? "missing" : value)
+                             << ", is " << (found == stored.end() ? "missing" : is);
     }
 }
 
