@@ -35,8 +35,11 @@ void TruePlace::Check() {
 }
 
 std::optional<QPoint> TruePlace::TopLeft() const {
-    if (known_)
+    if (known_) {
         if (const std::optional<QPoint> server = X11ScreenPosition(window_)) return server;
+        // The X server is gone (the session ended): Qt heard of every change until then.
+        if (asked_) return window_.geometry().topLeft();
+    }
     return asked_;
 }
 

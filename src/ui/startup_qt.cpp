@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -69,6 +70,15 @@ int main(int argc, char** argv) {
     QtFilePicker picker;
     Application application(toolkit, windowApi, settings, picker);
     const int status = application.Run();
+
+    // Ended by the session's signal, once every window has stored its place: the program ends
+    // by that signal, as it would have without a handler, so that a shell or session manager
+    // learns why.
+    if (const int signal = toolkit.EndingSignal()) {
+        std::fflush(nullptr);
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
 
     // Qt's Wayland client can hang as it closes its connection: its event thread may quit
     // holding a read that the main thread prepared, and its frame thread then waits for that

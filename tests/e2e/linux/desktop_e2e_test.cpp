@@ -599,6 +599,93 @@ TEST_F(DesktopTest, TheFirstLeftDragMovesByExactlyThePointersDistance) {
     EXPECT_EQ(Stored()["formXY/y"], Twips(expected.y));
 }
 
+// The session ends the program (a logout's SIGTERM, a hangup, Ctrl+C): the places are saved
+// as a close saves them, and the program ends by that signal.
+struct SessionEndCase {
+    const char* name;
+    int signal;
+    bool aboutShown;  // the About window, not the main one, is up when the session ends
+};
+
+void PrintTo(const SessionEndCase& c, std::ostream* out) { *out << c.name; }
+
+class SessionEndTest : public DesktopTest, public testing::WithParamInterface<SessionEndCase> {};
+
+TEST_P(SessionEndTest, StoresTheDraggedPlaceAsACloseWould) {
+    // The About window's place not yet stored: only its save can put one there.
+    StoreSettings("[formXY]\nx=6000\ny=3750\n");
+    Start();
+    std::optional<ShownWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    DragMain(main->bounds.TopLeft(), kLeftDrag, kLeft);
+    main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    const ScreenPoint dragged = main->bounds.TopLeft();
+    ASSERT_EQ(dragged, Device({400, 250}) + kLeftDrag);
+    std::optional<ShownWindow> about;
+    if (GetParam().aboutShown) {
+        ClickAt(dragged + CloseMark());
+        about = WaitFor(IsAbout);
+        ASSERT_TRUE(about);
+    }
+    ASSERT_EQ(kill(velmora->Id(), GetParam().signal), 0);
+    EXPECT_EQ(velmora->WaitForExit(10s), 128 + GetParam().signal);
+    std::map<std::string, std::string> stored = Stored();
+    EXPECT_EQ(stored["formXY/x"], Twips(dragged.x));
+    EXPECT_EQ(stored["formXY/y"], Twips(dragged.y));
+    EXPECT_EQ(stored["formXY/x1"], about ? Twips(about->bounds.x) : "");
+    EXPECT_EQ(stored["formXY/y1"], about ? Twips(about->bounds.y) : "");
+}
+
+// The X server ends under the program, as at a logout from a session whose X server (or
+// XWayland) goes with it: the places are stored before the program ends. On a server of its
+// own, with no window manager: the program's own move follows the pointer.
+TEST_F(DesktopTest, WhenTheXServerGoesThePlacesAreStored) {
+    if (!Scaling().environment.empty()) GTEST_SKIP() << "one unscaled run is enough";
+    TempFolder scratch;
+    const std::filesystem::path displayFile = scratch.Path() / "display";
+    ChildProcess server({"sh", "-c",
+                         "exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>\"$0\" "
+                         "2>/dev/null",
+                         displayFile.string()});
+    std::string x;
+    for (int i = 0; i < 200 && x.empty(); ++i) {
+        std::this_thread::sleep_for(50ms);
+        std::ifstream(displayFile) >> x;
+    }
+    ASSERT_FALSE(x.empty()) << "Xvfb gave no display";
+    const std::string own = ":" + x;
+    StoreSettings("[formXY]\nx=6000\ny=3750\n");
+    Start(false, {{"DISPLAY", own}});
+    const ScreenPoint from = ScreenPoint{400 + PicturePixel().x, 250 + PicturePixel().y};
+    // Shown once the server has the window mapped where it was stored.
+    const std::string shown = "xdotool search --sync --onlyvisible --name Form1";
+    ASSERT_EQ(RunCommand({"env", "DISPLAY=" + own, "sh", "-c", "timeout 10 " + shown}), 0);
+    std::this_thread::sleep_for(500ms);
+    const auto at = [](ScreenPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+    ASSERT_EQ(RunCommand({"env", "DISPLAY=" + own, "sh", "-c",
+                          "xdotool mousemove " + at(from) + " sleep 0.2 mousedown 1 sleep 0.2 " +
+                              "mousemove " + at(from + ScreenPoint{60, 30}) + " sleep 0.2 " +
+                              "mousemove " + at(from + kLeftDrag) + " sleep 0.3 mouseup 1 " +
+                              "sleep 0.3"}),
+              0);
+    server.Terminate();
+    // Qt ends a program whose X server went with status 1.
+    EXPECT_EQ(velmora->WaitForExit(10s), 1) << StandardError();
+    std::map<std::string, std::string> stored = Stored();
+    EXPECT_EQ(stored["formXY/x"], std::to_string((400 + kLeftDrag.x) * 15));
+    EXPECT_EQ(stored["formXY/y"], std::to_string((250 + kLeftDrag.y) * 15));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SessionEndTest,
+                         testing::Values(SessionEndCase{"Terminate", SIGTERM, false},
+                                         SessionEndCase{"HangUp", SIGHUP, false},
+                                         SessionEndCase{"Interrupt", SIGINT, false},
+                                         SessionEndCase{"TerminateWithAboutUp", SIGTERM, true}),
+                         [](const testing::TestParamInfo<SessionEndCase>& row) {
+                             return row.param.name;
+                         });
+
 class OtherButtonDragTest : public DesktopTest, public testing::WithParamInterface<int> {};
 
 TEST_P(OtherButtonDragTest, EndsAtTheReleaseAndSwallowsNoLaterPress) {
