@@ -80,6 +80,7 @@ constexpr const char* kStoredPlaces =
     "[Path]\nopenfile=/nowhere/old.Bin\n\n[formXY]\nx=6000\nx1=3000\ny=3750\ny1=1500\n";
 
 int Scale() { return Session().scale; }
+bool OnMutter() { return Session().desktop == "GNOME"; }
 Point Device(Point logical) { return {logical.x * Scale(), logical.y * Scale()}; }
 Point ScreenSize() { return Device({1024, 768}); }
 
@@ -148,23 +149,16 @@ protected:
         std::ofstream(Ini()) << ini;
     }
 
-    // As a GNOME session starts it: both displays set. Natively only when the user asks.
+    // As the session starts it, with what the session sets (this suite is one of its
+    // programs), in the test's home. Natively only when the user asks; `display` for a
+    // DISPLAY that is gone.
     void Start(Platform platform, const std::string& display = Session().display) {
-        const std::filesystem::path runtime = home.Path() / "runtime";
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
         velmora = std::make_unique<ChildProcess>(
             std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>>\"$1\"",
                                      VelmoraExecutable().string(), StandardError().string()},
             std::map<std::string, std::string>{
                 {"HOME", home.Path().string()},
-                {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
-                {"XDG_RUNTIME_DIR", runtime.string()},
-                {"XDG_CURRENT_DESKTOP", "GNOME"},
-                {"XDG_SESSION_TYPE", "wayland"},
-                {"WAYLAND_DISPLAY", Session().waylandDisplay},
                 {"DISPLAY", display},
-                {"XAUTHORITY", Session().xauthority},
                 {"QT_QPA_PLATFORM", platform == Platform::Native ? "wayland" : ""}});
         ASSERT_TRUE(velmora->Started());
     }
@@ -301,9 +295,10 @@ INSTANTIATE_TEST_SUITE_P(Platforms, PlatformTest,
 struct DragCase {
     Platform platform;
     Button button;
-    // Whether the window goes with the pointer; where it cannot also stop at the release, it
-    // stays.
-    bool moves;
+    // Whether the window goes with the pointer under mutter and under KWin; where it cannot
+    // also stop at the release, it stays.
+    bool movesOnMutter;
+    bool movesOnKWin;
 };
 
 void PrintTo(const DragCase& row, std::ostream* out) {
@@ -327,7 +322,8 @@ TEST_P(DragTest, MovesTheWindowByThePointersDistanceAndStopsAtTheRelease) {
     Park();
     const std::optional<Rect> moved = WaitFor(kMainSize);
     ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->topLeft, GetParam().moves ? start + by : start);
+    const bool moves = OnMutter() ? GetParam().movesOnMutter : GetParam().movesOnKWin;
+    EXPECT_EQ(moved->topLeft, moves ? start + by : start);
 
     // The clicks after it are clicks like any other: the close marks close.
     EXPECT_EQ(CloseBoth(moved->topLeft), 0);
@@ -336,12 +332,12 @@ TEST_P(DragTest, MovesTheWindowByThePointersDistanceAndStopsAtTheRelease) {
 // mutter ends its move only at the left and the middle (its resize) button's release: with the
 // right one natively nothing can move the window and stop at the release.
 INSTANTIATE_TEST_SUITE_P(Buttons, DragTest,
-                         testing::Values(DragCase{Platform::Native, Button::Left, true},
-                                         DragCase{Platform::Native, Button::Middle, true},
-                                         DragCase{Platform::Native, Button::Right, false},
-                                         DragCase{Platform::XWayland, Button::Left, true},
-                                         DragCase{Platform::XWayland, Button::Middle, true},
-                                         DragCase{Platform::XWayland, Button::Right, true}),
+                         testing::Values(DragCase{Platform::Native, Button::Left, true, true},
+                                         DragCase{Platform::Native, Button::Middle, true, true},
+                                         DragCase{Platform::Native, Button::Right, false, true},
+                                         DragCase{Platform::XWayland, Button::Left, true, true},
+                                         DragCase{Platform::XWayland, Button::Middle, true, true},
+                                         DragCase{Platform::XWayland, Button::Right, true, true}),
                          [](const testing::TestParamInfo<DragCase>& row) {
                              return std::string(NameOf(row.param.platform)) +
                                     NameOf(row.param.button);
