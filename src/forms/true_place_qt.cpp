@@ -16,6 +16,9 @@ void TruePlace::Watch(const void* xcbEvent) {
         return;
     }
     known_ = true;
+    // The round trip also hands the X server whatever Qt still holds back: weston 10 shows a
+    // tool window only at drawing that reaches it after its window manager took the window
+    // on, and Qt's first frame came before.
     if (!placed_) placed_ = X11ScreenPosition(window_);
 }
 

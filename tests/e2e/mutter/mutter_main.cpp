@@ -39,8 +39,11 @@ int main(int argc, char** argv) {
         else if (argument.starts_with("--screenshots="))
             screenshots = std::filesystem::absolute(argument.substr(14));
     }
-    session = {Variable("NESTED_HOST_DISPLAY"), Variable("WAYLAND_DISPLAY"), Variable("DISPLAY"),
-               Variable("XAUTHORITY"), std::atoi(Variable("NESTED_SCALE").c_str()),
+    session = {Variable("NESTED_HOST_DISPLAY"),
+               Variable("WAYLAND_DISPLAY"),
+               Variable("DISPLAY"),
+               Variable("XAUTHORITY"),
+               std::atoi(Variable("NESTED_SCALE").c_str()),
                Variable("XDG_CURRENT_DESKTOP")};
     if (velmora.empty() || session.hostDisplay.empty() || session.waylandDisplay.empty() ||
         session.scale < 1) {
