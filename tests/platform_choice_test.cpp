@@ -16,9 +16,16 @@ const std::string kX11First = "xcb;wayland";
 const std::string kWaylandFirst = "wayland;xcb";
 
 DisplayEnvironment Session(std::map<std::string, std::string> variables,
-                           std::string sessionFileDesktopNames = "") {
-    return {std::move(variables), std::move(sessionFileDesktopNames)};
+                           std::string sessionFileDesktopNames = "", DisplayScaling scaling = {}) {
+    return {std::move(variables), std::move(sessionFileDesktopNames), scaling};
 }
+
+// A 1024 x 768 monitor at `scale` whose XWayland screen has `x11Pixels`: its device pixels
+// where X11 programs scale themselves, its logical ones where the compositor enlarges them.
+DisplayScaling Monitor(int scale, long x11Pixels) {
+    return {scale, 1024L * 768 * scale * scale, x11Pixels};
+}
+constexpr long kLogical = 1024L * 768;
 
 struct PlatformCase {
     const char* name;
@@ -90,6 +97,72 @@ INSTANTIATE_TEST_SUITE_P(
                                  Session({{"DISPLAY", ":0"}, {"XDG_SESSION_DESKTOP", "openbox"}}),
                                  kX11First}),
     [](const testing::TestParamInfo<PlatformCase>& row) { return std::string(row.param.name); });
+
+// Where the compositor would draw X11 windows enlarged, blurred or blocky, a sharp window
+// counts for more than its place: KWin above 100 % unless "apply scaling themselves" is
+// chosen, mutter with fractional scaling on (as measured, the XWayland screen then has the
+// monitor's logical pixels). At 100 %, or where X11 programs draw at the screen's own scale
+// (GNOME's whole scales, KWin's "apply scaling themselves"), XWayland keeps the places.
+INSTANTIATE_TEST_SUITE_P(Scales, PlatformChoiceCases,
+                         testing::Values(PlatformCase{"plasma_at_100",
+                                                      Session({{"WAYLAND_DISPLAY", "wayland-0"},
+                                                               {"DISPLAY", ":1"},
+                                                               {"XDG_CURRENT_DESKTOP", "KDE"}},
+                                                              "", Monitor(1, kLogical)),
+                                                      kX11First},
+                                         PlatformCase{"plasma_at_200_scaled_by_kwin",
+                                                      Session({{"WAYLAND_DISPLAY", "wayland-0"},
+                                                               {"DISPLAY", ":1"},
+                                                               {"XDG_CURRENT_DESKTOP", "KDE"}},
+                                                              "", Monitor(2, kLogical)),
+                                                      kWaylandFirst},
+                                         PlatformCase{"plasma_at_200_applying_scaling_themselves",
+                                                      Session({{"WAYLAND_DISPLAY", "wayland-0"},
+                                                               {"DISPLAY", ":1"},
+                                                               {"XDG_CURRENT_DESKTOP", "KDE"}},
+                                                              "", Monitor(2, kLogical * 4)),
+                                                      kX11First},
+                                         PlatformCase{"gnome_at_200",
+                                                      Session({{"WAYLAND_DISPLAY", "wayland-0"},
+                                                               {"DISPLAY", ":0"},
+                                                               {"XDG_CURRENT_DESKTOP", "GNOME"}},
+                                                              "", Monitor(2, kLogical * 4)),
+                                                      kX11First},
+                                         PlatformCase{"gnome_fractional_at_150",
+                                                      Session({{"WAYLAND_DISPLAY", "wayland-0"},
+                                                               {"DISPLAY", ":0"},
+                                                               {"XDG_CURRENT_DESKTOP", "GNOME"}},
+                                                              "", {2, 1536L * 1152, 1024L * 768}),
+                                                      kWaylandFirst},
+                                         PlatformCase{"user_chose_xcb_at_200_scaled_by_kwin",
+                                                      Session({{"QT_QPA_PLATFORM", "xcb"},
+                                                               {"WAYLAND_DISPLAY", "wayland-0"},
+                                                               {"DISPLAY", ":1"},
+                                                               {"XDG_CURRENT_DESKTOP", "KDE"}},
+                                                              "", Monitor(2, kLogical)),
+                                                      kX11First},
+                                         PlatformCase{"x11_unreachable_counts_as_not_enlarged",
+                                                      Session({{"WAYLAND_DISPLAY", "wayland-0"},
+                                                               {"DISPLAY", ":987"},
+                                                               {"XDG_CURRENT_DESKTOP", "KDE"}},
+                                                              "", {2, 1024L * 768 * 4, 0}),
+                                                      kX11First}),
+                         [](const testing::TestParamInfo<PlatformCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST(NeedsScaling, OnlyWhereXWaylandWouldBeTaken) {
+    const std::map<std::string, std::string> both{{"WAYLAND_DISPLAY", "wayland-0"},
+                                                  {"DISPLAY", ":0"}};
+    EXPECT_TRUE(NeedsScaling(Session(both)));
+    auto chosen = both;
+    chosen["QT_QPA_PLATFORM"] = "xcb";
+    EXPECT_FALSE(NeedsScaling(Session(chosen))) << "the user's choice wins";
+    auto sway = both;
+    sway["SWAYSOCK"] = "/run/user/1000/sway-ipc.sock";
+    EXPECT_FALSE(NeedsScaling(Session(sway)));
+    EXPECT_FALSE(NeedsScaling(Session({{"DISPLAY", ":0"}})));
+}
 
 // What a desktop not installed here may say, and what the user chose.
 INSTANTIATE_TEST_SUITE_P(

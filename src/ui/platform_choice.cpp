@@ -41,6 +41,17 @@ bool NativeWaylandSession(const DisplayEnvironment& environment) {
 
 }  // namespace
 
+bool X11WindowsEnlarged(const DisplayScaling& scaling) {
+    return scaling.waylandScale > 1 && scaling.x11Pixels > 0 &&
+           scaling.x11Pixels < scaling.waylandPixels;
+}
+
+bool NeedsScaling(const DisplayEnvironment& environment) {
+    return Variable(environment, "QT_QPA_PLATFORM").empty() &&
+           !Variable(environment, "WAYLAND_DISPLAY").empty() &&
+           !Variable(environment, "DISPLAY").empty() && !NativeWaylandSession(environment);
+}
+
 std::optional<std::string> SessionFileName(const DisplayEnvironment& environment) {
     const std::string_view session = Variable(environment, "XDG_SESSION_DESKTOP");
     if (session.empty() || session.find('/') != std::string_view::npos || session.starts_with('.'))
@@ -57,7 +68,10 @@ std::optional<std::string> ChoosePlatforms(const DisplayEnvironment& environment
     }
     const bool wayland = !Variable(environment, "WAYLAND_DISPLAY").empty();
     const bool x11 = !Variable(environment, "DISPLAY").empty();
-    if (wayland && x11) return std::string(NativeWaylandSession(environment) ? kWayland : kX11);
+    if (wayland && x11)
+        return std::string(
+            NativeWaylandSession(environment) || X11WindowsEnlarged(environment.scaling) ? kWayland
+                                                                                         : kX11);
     if (wayland) return std::string(kWayland);
     if (x11) return std::string(kX11);
     return std::nullopt;

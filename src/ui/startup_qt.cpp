@@ -13,6 +13,7 @@
 #include "forms/wayland_window_qt.h"
 #include "settings/ini_settings_store_qt.h"
 #include "ui/application.h"
+#include "ui/display_scaling_qt.h"
 #include "ui/file_picker_qt.h"
 #include "ui/platform_choice.h"
 #include "ui/platform_start_qt.h"
@@ -50,6 +51,7 @@ void ChoosePlatform() {
             environment.variables[name] = qEnvironmentVariable(name).toStdString();
     if (qEnvironmentVariableIsEmpty("XDG_CURRENT_DESKTOP"))
         environment.sessionFileDesktopNames = SessionFileDesktopNames(environment);
+    if (NeedsScaling(environment)) environment.scaling = ProbeDisplayScaling();
     const std::optional<std::string> platforms = ChoosePlatforms(environment);
     if (platforms) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platforms));
 }

@@ -27,11 +27,20 @@ namespace {
 using namespace std::chrono_literals;
 using Rgb = Screenshot::Rgb;
 
-enum class Platform { Native, XWayland };
+// What the user asks for (QT_QPA_PLATFORM), or the program's own choice in the session.
+enum class Platform { Native, XWayland, SessionsChoice };
 enum class Button { Left = 1, Middle = 2, Right = 3 };
 
 const char* NameOf(Platform platform) {
-    return platform == Platform::Native ? "Native" : "XWayland";
+    switch (platform) {
+        case Platform::Native:
+            return "Native";
+        case Platform::XWayland:
+            return "XWayland";
+        case Platform::SessionsChoice:
+            break;
+    }
+    return "SessionsChoice";
 }
 
 const char* NameOf(Button button) {
@@ -150,8 +159,8 @@ protected:
     }
 
     // As the session starts it, with what the session sets (this suite is one of its
-    // programs), in the test's home. Natively only when the user asks; `display` for a
-    // DISPLAY that is gone.
+    // programs), in the test's home, on the platform the user asks for or the program's own
+    // choice; `display` for a DISPLAY that is gone.
     void Start(Platform platform, const std::string& display = Session().display) {
         velmora = std::make_unique<ChildProcess>(
             std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>>\"$1\"",
@@ -159,7 +168,9 @@ protected:
             std::map<std::string, std::string>{
                 {"HOME", home.Path().string()},
                 {"DISPLAY", display},
-                {"QT_QPA_PLATFORM", platform == Platform::Native ? "wayland" : ""}});
+                {"QT_QPA_PLATFORM", platform == Platform::Native     ? "wayland"
+                                    : platform == Platform::XWayland ? "xcb"
+                                                                     : ""}});
         ASSERT_TRUE(velmora->Started());
     }
 
@@ -357,6 +368,22 @@ TEST_F(MutterTest, ThroughXWaylandTheStoredPlacesAreRestoredAndKept) {
     ClickAt(about->topLeft + Device(kCloseMark));
     EXPECT_EQ(velmora->WaitForExit(10s), 0);
     EXPECT_EQ(Contents(Ini()), kStoredPlaces);
+}
+
+// XWayland keeps the places, unless the compositor would enlarge X11 windows: KWin does above
+// 100 % (unless Plasma's "Apply scaling themselves" is chosen), mutter at whole scales does
+// not (its XWayland screen has the monitor's device pixels, and X11 programs scale
+// themselves).
+TEST_F(MutterTest, TheSessionGetsXWaylandUnlessItWouldEnlargeTheWindows) {
+    Start(Platform::SessionsChoice);
+    const std::optional<Rect> main = WaitFor(kMainSize);
+    ASSERT_TRUE(main);
+    const bool enlarged = !OnMutter() && Scale() > 1;
+    ChildProcess tree({"sh", "-c", "xwininfo -root -tree | grep -q '\"Form1\"'"});
+    EXPECT_EQ(tree.WaitForExit(10s), enlarged ? 1 : 0)
+        << (enlarged ? "through XWayland, enlarged by the compositor" : "not through XWayland");
+    SaveScreenshot(ShotName("main"));
+    EXPECT_EQ(CloseBoth(main->topLeft), 0);
 }
 
 TEST_F(MutterTest, AnUnreachableDisplayGivesWayToWaylandWithoutAWord) {
