@@ -27,7 +27,7 @@ public:
     std::optional<forms::TwipsPoint> PlacedAt() const override { return placedBySystem; }
 
     // The system shows the window at `at` instead of where the program put it, as a window
-    // manager that centres new windows does.
+    // manager that centres new windows does. A MoveTo afterwards is the user's move.
     void PlaceElsewhere(forms::TwipsPoint at) {
         position = at;
         placedBySystem = at;

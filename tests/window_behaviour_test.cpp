@@ -292,30 +292,28 @@ TEST_P(SystemPlace, StoresOnlyAPlaceThatTheProgramOrTheUserChose) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SystemPlace,
-    testing::Values(
-        SystemPlaceCase{"where_asked", "stored", std::nullopt, std::nullopt, "1500,900",
-                        "3000,450"},
-        SystemPlaceCase{"placed_as_asked_then_moved", "stored", forms::TwipsPoint{1500, 900},
-                        forms::TwipsPoint{2000, 2500}, "2000,2500", "2000,2500"},
-        SystemPlaceCase{"centred_and_left_there", "stored", forms::TwipsPoint{4395, 3840},
-                        std::nullopt, "1500,900", "3000,450"},
-        SystemPlaceCase{"centred_then_moved", "stored", forms::TwipsPoint{4395, 3840},
-                        forms::TwipsPoint{6195, 4740}, "6195,4740", "6195,4740"},
-        SystemPlaceCase{"first_start_centred", "", forms::TwipsPoint{4395, 3840}, std::nullopt, "",
-                        ""},
-        SystemPlaceCase{"first_start_centred_then_moved", "", forms::TwipsPoint{4395, 3840},
-                        forms::TwipsPoint{300, 600}, "300,600", "300,600"}),
+    testing::Values(SystemPlaceCase{"where_asked", "stored", std::nullopt, std::nullopt, "1500,900",
+                                    "3000,450"},
+                    SystemPlaceCase{"where_asked_then_moved", "stored", std::nullopt,
+                                    forms::TwipsPoint{2000, 2500}, "2000,2500", "2000,2500"},
+                    SystemPlaceCase{"centred_and_left_there", "stored",
+                                    forms::TwipsPoint{4395, 3840}, std::nullopt, "1500,900",
+                                    "3000,450"},
+                    SystemPlaceCase{"centred_then_moved", "stored", forms::TwipsPoint{4395, 3840},
+                                    forms::TwipsPoint{6195, 4740}, "6195,4740", "6195,4740"},
+                    SystemPlaceCase{"first_start_centred", "", forms::TwipsPoint{4395, 3840},
+                                    std::nullopt, "", ""},
+                    SystemPlaceCase{"first_start_centred_then_moved", "",
+                                    forms::TwipsPoint{4395, 3840}, forms::TwipsPoint{300, 600},
+                                    "300,600", "300,600"}),
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST(ChosenPlace, IsTheProgramsOrTheUsersNeverTheSystemsAlone) {
     const forms::TwipsPoint asked{1500, 900}, elsewhere{4395, 3840}, moved{6000, 6000};
-    EXPECT_TRUE(ChosenPlace(asked, asked, std::nullopt)) << "the system said nothing";
-    EXPECT_TRUE(ChosenPlace(moved, asked, std::nullopt));
-    EXPECT_TRUE(ChosenPlace(asked, asked, asked)) << "placed as asked";
-    EXPECT_TRUE(ChosenPlace(moved, asked, asked));
-    EXPECT_FALSE(ChosenPlace(elsewhere, asked, elsewhere)) << "placed elsewhere, not moved";
-    EXPECT_TRUE(ChosenPlace(moved, asked, elsewhere)) << "moved by the user from there";
-    EXPECT_TRUE(ChosenPlace(elsewhere, std::nullopt, elsewhere)) << "never placed by the program";
+    EXPECT_TRUE(ChosenPlace(asked, std::nullopt)) << "placed where asked";
+    EXPECT_TRUE(ChosenPlace(moved, std::nullopt)) << "moved from where it was put";
+    EXPECT_FALSE(ChosenPlace(elsewhere, elsewhere)) << "placed elsewhere, not moved";
+    EXPECT_TRUE(ChosenPlace(moved, elsewhere)) << "moved by the user from there";
 }
 
 TEST_F(WindowsTest, ASystemCloseOfTheMainWindowEndsWithoutTheAboutWindow) {

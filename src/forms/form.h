@@ -140,9 +140,9 @@ public:
     // Where the window is on the screen, and its size.
     virtual TwipsRect Bounds() const = 0;
     virtual void MoveTo(TwipsPoint topLeft) = 0;
-    // Where the system put the window when it showed it, once that is known: a window manager
-    // or compositor may put it elsewhere than MoveTo asked (centred, say), or only later.
-    // Nothing until then, and nothing where the system puts a window where it is asked.
+    // Where the system put the window instead of where MoveTo last asked, once that is known:
+    // a window manager or compositor may put it elsewhere (centred, say), and only later.
+    // Nothing until then, and nothing where the window was put where asked.
     virtual std::optional<TwipsPoint> PlacedAt() const = 0;
 };
 

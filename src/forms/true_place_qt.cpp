@@ -19,14 +19,20 @@ void TruePlace::Watch(const void* xcbEvent) {
     // The round trip also hands the X server whatever Qt still holds back: weston 10 shows a
     // tool window only at drawing that reaches it after its window manager took the window
     // on, and Qt's first frame came before.
-    if (!placed_) placed_ = X11ScreenPosition(window_);
+    if (!placedKnown_) Placed();
 }
 
 void TruePlace::Reached() {
     known_ = true;
     // A window manager that never said where it put the window (one that does not reparent
     // need not) has it where the user found it.
-    if (!placed_) placed_ = X11ScreenPosition(window_);
+    if (!placedKnown_) Placed();
+}
+
+void TruePlace::Placed() {
+    placedKnown_ = true;
+    const std::optional<QPoint> server = X11ScreenPosition(window_);
+    if (asked_ && server && *server != *asked_) placed_ = server;
 }
 
 void TruePlace::Check() {

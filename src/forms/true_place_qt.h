@@ -22,7 +22,10 @@ public:
     explicit TruePlace(QWidget& window) : window_(window) {}
 
     // The program moved the window to `topLeft` (logical pixels).
-    void Asked(QPoint topLeft) { asked_ = topLeft; }
+    void Asked(QPoint topLeft) {
+        asked_ = topLeft;
+        placed_.reset();
+    }
     // The user pressed on the window or dragged something over it: it is where they see it.
     void Reached();
     bool WasReached() const { return known_; }
@@ -35,17 +38,21 @@ public:
     // The window's top-left corner, in logical pixels; nothing where only Qt knows it (off X,
     // or a window never moved by the program).
     std::optional<QPoint> TopLeft() const;
-    // Where the window manager put the window when it placed it (its first word on it, or
-    // with none the place where the user first reached the window), in logical pixels;
-    // nothing before then. A manager that honours the place asked puts it there.
+    // Where the window manager put the window instead of where it was asked to be, in logical
+    // pixels: its first word on the window, or with none where the user first reached it.
+    // Nothing before then, or where it put the window where asked.
     std::optional<QPoint> PlacedAt() const { return placed_; }
 
 private:
+    // Takes in where the window manager put the window, the first time it is known.
+    void Placed();
+
     QWidget& window_;
     std::optional<QPoint> asked_;
     bool known_ = false;          // the X server's place is the real one
     std::optional<QPoint> told_;  // the corner last told to Qt, until its event comes back
     std::optional<QPoint> placed_;
+    bool placedKnown_ = false;  // the window manager's place has been taken in
 };
 
 }  // namespace forms

@@ -17,11 +17,11 @@ void SkinnedWindow::Start() {
 
 void SkinnedWindow::OnLoad() {
     windowApi_.SetWindowOpacity(*form_, behaviour_.opacityPercent);
-    asked_ = RestoreWindowPosition(*form_, toolkit_, settings_, behaviour_.positionKeys);
+    RestoreWindowPosition(*form_, toolkit_, settings_, behaviour_.positionKeys);
 }
 
 void SkinnedWindow::OnUnload() {
-    SaveWindowPosition(*form_, toolkit_, settings_, behaviour_.positionKeys, asked_);
+    SaveWindowPosition(*form_, toolkit_, settings_, behaviour_.positionKeys);
 }
 
 void SkinnedWindow::OnMouseDown(int area, forms::MouseButton button) {

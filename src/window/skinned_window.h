@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include "forms/form.h"
 #include "forms/toolkit.h"
@@ -49,5 +48,4 @@ protected:
 private:
     WindowApi& windowApi_;
     Behaviour behaviour_;
-    std::optional<forms::TwipsPoint> asked_;  // where the window was put as it loaded
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "settings/coordinate_text.h"
 #include "settings/setting_names.h"
@@ -53,12 +54,10 @@ forms::TwipsPoint ChooseWindowPosition(double storedLeft, double storedTop,
     return fallback;
 }
 
-std::optional<forms::TwipsPoint> RestoreWindowPosition(forms::Form& form,
-                                                       const forms::Toolkit& toolkit,
-                                                       const SettingsStore& settings,
-                                                       PositionKeys keys) {
+void RestoreWindowPosition(forms::Form& form, const forms::Toolkit& toolkit,
+                           const SettingsStore& settings, PositionKeys keys) {
     using namespace setting_names;
-    if (!toolkit.PlacesWindows()) return std::nullopt;
+    if (!toolkit.PlacesWindows()) return;
     const forms::ScreenMetrics screen = toolkit.Screen();
     const forms::TwipsPoint centre{screen.width / 2, screen.height / 2};
     // A missing setting goes through the same parse as a stored one.
@@ -69,24 +68,20 @@ std::optional<forms::TwipsPoint> RestoreWindowPosition(forms::Form& form,
     const forms::TwipsRect bounds = form.Bounds();
     const forms::TwipsPoint grip{kMinimumVisiblePixels * screen.twipsPerPixelX,
                                  kMinimumVisiblePixels * screen.twipsPerPixelY};
-    const forms::TwipsPoint asked = ChooseWindowPosition(left, top, centre, bounds.width,
-                                                         bounds.height, toolkit.Monitors(), grip);
-    form.MoveTo(asked);
-    return asked;
+    form.MoveTo(ChooseWindowPosition(left, top, centre, bounds.width, bounds.height,
+                                     toolkit.Monitors(), grip));
 }
 
-bool ChosenPlace(forms::TwipsPoint now, std::optional<forms::TwipsPoint> asked,
-                 std::optional<forms::TwipsPoint> placed) {
-    return !asked || !placed || *placed == *asked || now != *placed;
+bool ChosenPlace(forms::TwipsPoint now, std::optional<forms::TwipsPoint> placed) {
+    return !placed || now != *placed;
 }
 
 void SaveWindowPosition(const forms::Form& form, const forms::Toolkit& toolkit,
-                        SettingsStore& settings, PositionKeys keys,
-                        std::optional<forms::TwipsPoint> asked) {
+                        SettingsStore& settings, PositionKeys keys) {
     using namespace setting_names;
     if (!toolkit.PlacesWindows()) return;
     const forms::TwipsRect bounds = form.Bounds();
-    if (!ChosenPlace({bounds.left, bounds.top}, asked, form.PlacedAt())) return;
+    if (!ChosenPlace({bounds.left, bounds.top}, form.PlacedAt())) return;
     // Both edges in one write: a program killed meanwhile must not leave half a place.
     settings.SaveSettings(
         kApplication, kWindowPositions,

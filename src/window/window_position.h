@@ -29,21 +29,17 @@ forms::TwipsPoint ChooseWindowPosition(double storedLeft, double storedTop,
 
 // Places `form` from its stored position; the default puts its top-left corner at the centre
 // of the screen. At least kMinimumVisiblePixels of it each way, in the screen's pixels, must
-// lie on a monitor. Returns the place asked for. Where the platform does not let programs
-// place windows, neither step does anything: a position it cannot know is not worth storing.
-std::optional<forms::TwipsPoint> RestoreWindowPosition(forms::Form& form,
-                                                       const forms::Toolkit& toolkit,
-                                                       const SettingsStore& settings,
-                                                       PositionKeys keys);
+// lie on a monitor. Where the platform does not let programs place windows, neither step does
+// anything: a position it cannot know is not worth storing.
+void RestoreWindowPosition(forms::Form& form, const forms::Toolkit& toolkit,
+                           const SettingsStore& settings, PositionKeys keys);
 
-// Whether a window now at `now` stands where someone chose: where the program put it
-// (`asked`), or where the user moved it since the system showed it. A window the system put
-// elsewhere than asked (`placed`), and that nobody moved from there, stands where nobody chose.
-bool ChosenPlace(forms::TwipsPoint now, std::optional<forms::TwipsPoint> asked,
-                 std::optional<forms::TwipsPoint> placed);
+// Whether a window now at `now` stands where someone chose: where the program put it, or where
+// the user moved it. A window the system showed elsewhere than the program asked (`placed`,
+// Form::PlacedAt), and that nobody moved from there, stands where nobody chose.
+bool ChosenPlace(forms::TwipsPoint now, std::optional<forms::TwipsPoint> placed);
 
 // Stores where `form` stands, when that is a chosen place (above): otherwise the stored place
-// stays as it was. `asked` is what RestoreWindowPosition returned.
+// stays as it was.
 void SaveWindowPosition(const forms::Form& form, const forms::Toolkit& toolkit,
-                        SettingsStore& settings, PositionKeys keys,
-                        std::optional<forms::TwipsPoint> asked);
+                        SettingsStore& settings, PositionKeys keys);
