@@ -36,7 +36,7 @@ void OnSessionSignal(int signal) {
 // Qt tells of a lost X connection in a warning, then ends the process at once (exit(1)): the
 // places are saved in between, on the user-interface thread that Qt says it from.
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (watching && XcbConnectionLost() && QThread::currentThread() == qApp->thread()) {
+    if (watching && QThread::currentThread() == qApp->thread() && XcbConnectionLost()) {
         SessionEnd* session = std::exchange(watching, nullptr);
         session->Ended();
     }

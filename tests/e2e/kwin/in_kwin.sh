@@ -71,6 +71,8 @@ plasma=()
 while IFS= read -r -d '' variable; do
     name=${variable%%=*}
     case $name in PATH | PWD | SHLVL | _ | DBUS_SESSION_BUS_ADDRESS) continue ;; esac
+    # No shell variable can have another name (an exported function's, say).
+    [[ $name =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] || continue
     [ "${!name-}" = "${variable#*=}" ] && [ -n "${!name+set}" ] && continue
     plasma+=("$variable")
 done <"$scratch/plasma-environment"
