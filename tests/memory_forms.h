@@ -24,6 +24,14 @@ public:
     void SetLabelText(int label, const std::string& text) override;
     forms::TwipsRect Bounds() const override;
     void MoveTo(forms::TwipsPoint topLeft) override;
+    std::optional<forms::TwipsPoint> PlacedAt() const override { return placedBySystem; }
+
+    // The system shows the window at `at` instead of where the program put it, as a window
+    // manager that centres new windows does. A MoveTo afterwards is the user's move.
+    void PlaceElsewhere(forms::TwipsPoint at) {
+        position = at;
+        placedBySystem = at;
+    }
 
     // A user's left click on the top-most area at `at`, in twips from the form's corner.
     void ClickAt(forms::TwipsPoint at);
@@ -42,6 +50,7 @@ public:
     std::vector<forms::MouseButton> drags;
     std::optional<int> opacity;
     forms::TwipsPoint position{-1, -1};  // where the system put it before load moved it
+    std::optional<forms::TwipsPoint> placedBySystem;
     int labelWritesAfterUnload = 0;
 
 private:

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "memory_forms.h"
@@ -247,6 +248,72 @@ TEST_F(WindowsTest, WherePositionsCannotBeKnownNoneIsRestoredOrStored) {
     EXPECT_EQ(Main().position, (forms::TwipsPoint{-1, -1})) << "moved although it cannot be";
     Main().Unload();
     EXPECT_EQ(settings.WriteCount(), 1u) << "stored a position nobody knows";
+}
+
+// Where the system shows a window elsewhere than asked (sway's XWayland, a window manager
+// that centres new windows), that place is nobody's choice: a close stores it only once the
+// user has moved the window from it.
+struct SystemPlaceCase {
+    const char* what;
+    const char* storedBefore;                  // "x,y" of both windows, or empty: a first start
+    std::optional<forms::TwipsPoint> placed;   // where the system shows both windows
+    std::optional<forms::TwipsPoint> movedTo;  // where the user moves each before its close
+    const char* mainAfter;                     // "x,y", or empty for nothing stored
+    const char* aboutAfter;
+};
+
+void PrintTo(const SystemPlaceCase& c, std::ostream* out) { *out << c.what; }
+
+class SystemPlace : public WindowsTest, public testing::WithParamInterface<SystemPlaceCase> {
+protected:
+    std::string StoredPair(const char* x, const char* y) {
+        const std::string left = Stored(x), top = Stored(y);
+        return left == "<none>" && top == "<none>" ? "" : left + "," + top;
+    }
+};
+
+TEST_P(SystemPlace, StoresOnlyAPlaceThatTheProgramOrTheUserChose) {
+    const SystemPlaceCase& c = GetParam();
+    if (*c.storedBefore)
+        settings.SaveSettings("Velmora", "formXY",
+                              {{"x", "1500"}, {"y", "900"}, {"x1", "3000"}, {"y1", "450"}});
+    Start();
+    const auto place = [&c](MemoryForm& form) {
+        if (c.placed) form.PlaceElsewhere(*c.placed);
+        if (c.movedTo) form.MoveTo(*c.movedTo);
+    };
+    place(Main());
+    Main().ClickAt({6060 + 100, 60 + 100});
+    place(About());
+    About().ClickAt({6060 + 100, 60 + 100});
+    EXPECT_EQ(StoredPair("x", "y"), c.mainAfter);
+    EXPECT_EQ(StoredPair("x1", "y1"), c.aboutAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SystemPlace,
+    testing::Values(SystemPlaceCase{"where_asked", "stored", std::nullopt, std::nullopt, "1500,900",
+                                    "3000,450"},
+                    SystemPlaceCase{"where_asked_then_moved", "stored", std::nullopt,
+                                    forms::TwipsPoint{2000, 2500}, "2000,2500", "2000,2500"},
+                    SystemPlaceCase{"centred_and_left_there", "stored",
+                                    forms::TwipsPoint{4395, 3840}, std::nullopt, "1500,900",
+                                    "3000,450"},
+                    SystemPlaceCase{"centred_then_moved", "stored", forms::TwipsPoint{4395, 3840},
+                                    forms::TwipsPoint{6195, 4740}, "6195,4740", "6195,4740"},
+                    SystemPlaceCase{"first_start_centred", "", forms::TwipsPoint{4395, 3840},
+                                    std::nullopt, "", ""},
+                    SystemPlaceCase{"first_start_centred_then_moved", "",
+                                    forms::TwipsPoint{4395, 3840}, forms::TwipsPoint{300, 600},
+                                    "300,600", "300,600"}),
+    [](const auto& p) { return std::string(p.param.what); });
+
+TEST(ChosenPlace, IsTheProgramsOrTheUsersNeverTheSystemsAlone) {
+    const forms::TwipsPoint asked{1500, 900}, elsewhere{4395, 3840}, moved{6000, 6000};
+    EXPECT_TRUE(ChosenPlace(asked, std::nullopt)) << "placed where asked";
+    EXPECT_TRUE(ChosenPlace(moved, std::nullopt)) << "moved from where it was put";
+    EXPECT_FALSE(ChosenPlace(elsewhere, elsewhere)) << "placed elsewhere, not moved";
+    EXPECT_TRUE(ChosenPlace(moved, elsewhere)) << "moved by the user from there";
 }
 
 TEST_F(WindowsTest, ASystemCloseOfTheMainWindowEndsWithoutTheAboutWindow) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,10 @@ public:
     // Where the window is on the screen, and its size.
     virtual TwipsRect Bounds() const = 0;
     virtual void MoveTo(TwipsPoint topLeft) = 0;
+    // Where the system put the window instead of where MoveTo last asked, once that is known:
+    // a window manager or compositor may put it elsewhere (centred, say), and only later.
+    // Nothing until then, and nothing where the window was put where asked.
+    virtual std::optional<TwipsPoint> PlacedAt() const = 0;
 };
 
 }  // namespace forms

@@ -205,6 +205,14 @@ TwipsRect QtForm::Bounds() const {
             PixelsToTwips(r.height(), screen_.twipsPerPixelY)};
 }
 
+std::optional<TwipsPoint> QtForm::PlacedAt() const {
+    if (!Widget()) return std::nullopt;
+    const std::optional<QPoint> placed = widget_->Place().PlacedAt();
+    if (!placed) return std::nullopt;
+    return TwipsPoint{PixelsToTwips(placed->x(), screen_.twipsPerPixelX),
+                      PixelsToTwips(placed->y(), screen_.twipsPerPixelY)};
+}
+
 void QtForm::MoveTo(TwipsPoint topLeft) {
     if (!Widget()) return;
     const QPoint pixels(TwipsToPixels(topLeft.x, screen_.twipsPerPixelX),

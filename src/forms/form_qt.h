@@ -41,6 +41,7 @@ public:
     void SetLabelText(int label, const std::string& text) override;
     TwipsRect Bounds() const override;
     void MoveTo(TwipsPoint topLeft) override;
+    std::optional<TwipsPoint> PlacedAt() const override;
 
     // Where on the screen the last press on an area landed, in Qt's logical pixels: the press
     // being handled, while a handler of it runs.

@@ -34,6 +34,9 @@ public:
     void SetLabelText(int label, const std::string& text) override;
     TwipsRect Bounds() const override;
     void MoveTo(TwipsPoint topLeft) override;
+    // Windows puts a window where it is asked, and moves it only at its user's or program's
+    // word.
+    std::optional<TwipsPoint> PlacedAt() const override { return std::nullopt; }
 
     HWND Handle() const { return window_; }
 

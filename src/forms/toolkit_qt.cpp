@@ -14,6 +14,7 @@
 #include "forms/activation_qt.h"
 #include "forms/form_qt.h"
 #include "forms/screen_units.h"
+#include "forms/session_end_qt.h"
 #include "forms/wayland_window_qt.h"
 
 namespace forms {
@@ -44,12 +45,17 @@ QtToolkit::QtToolkit() {
     // Forms are tool windows, which Qt does not count; the toolkit ends the loop itself.
     QApplication::setQuitOnLastWindowClosed(false);
     // The session is ending: every window unloads as on any other close, storing its place.
-    quitting_ = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] {
-        for (QtForm* form : std::vector<QtForm*>(live_)) form->Unload();
-    });
+    quitting_ = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] { UnloadAll(); });
+    sessionEnd_ = std::make_unique<SessionEnd>([this] { UnloadAll(); });
 }
 
 QtToolkit::~QtToolkit() { QObject::disconnect(quitting_); }
+
+void QtToolkit::UnloadAll() {
+    for (QtForm* form : std::vector<QtForm*>(live_)) form->Unload();
+}
+
+int QtToolkit::EndingSignal() const { return sessionEnd_->Signal(); }
 
 std::unique_ptr<Form> QtToolkit::CreateForm(const FormLayout& layout, FormEvents& events) {
     return std::make_unique<QtForm>(*this, layout, events);

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 #include "forms/toolkit.h"
@@ -11,6 +12,7 @@
 namespace forms {
 
 class QtForm;
+class SessionEnd;
 
 // The Qt backend: forms are frameless top-level widgets. The program ends when the last form
 // has unloaded, not when Qt thinks the last window closed.
@@ -37,16 +39,23 @@ public:
     const QCursor& HandPointer();
     const QIcon& ApplicationIcon();
 
+    // The signal that ended the session (SIGTERM, SIGHUP, SIGINT), after Run; 0 for none.
+    int EndingSignal() const;
+
     // Each form reports its window's birth and death; the last death ends the event loop.
     void WindowCreated(QtForm& form);
     void WindowDestroyed(QtForm& form);
 
 private:
+    // As on any close: every window unloads, storing its place, and the loop ends.
+    void UnloadAll();
+
     std::vector<QtForm*> live_;
     bool running_ = false;
     std::optional<QCursor> handPointer_;
     std::optional<QIcon> applicationIcon_;
     QMetaObject::Connection quitting_;
+    std::unique_ptr<SessionEnd> sessionEnd_;
 };
 
 }  // namespace forms

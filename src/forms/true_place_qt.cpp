@@ -16,6 +16,23 @@ void TruePlace::Watch(const void* xcbEvent) {
         return;
     }
     known_ = true;
+    // The round trip also hands the X server whatever Qt still holds back: weston 10 shows a
+    // tool window only at drawing that reaches it after its window manager took the window
+    // on, and Qt's first frame came before.
+    if (!placedKnown_) Placed();
+}
+
+void TruePlace::Reached() {
+    known_ = true;
+    // A window manager that never said where it put the window (one that does not reparent
+    // need not) has it where the user found it.
+    if (!placedKnown_) Placed();
+}
+
+void TruePlace::Placed() {
+    placedKnown_ = true;
+    const std::optional<QPoint> server = X11ScreenPosition(window_);
+    if (asked_ && server && *server != *asked_) placed_ = server;
 }
 
 void TruePlace::Check() {
@@ -27,8 +44,11 @@ void TruePlace::Check() {
 }
 
 std::optional<QPoint> TruePlace::TopLeft() const {
-    if (known_)
+    if (known_) {
         if (const std::optional<QPoint> server = X11ScreenPosition(window_)) return server;
+        // The X server is gone (the session ended): Qt heard of every change until then.
+        if (asked_) return window_.geometry().topLeft();
+    }
     return asked_;
 }
 

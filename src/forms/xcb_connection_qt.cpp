@@ -13,6 +13,11 @@ xcb_connection_t* XcbConnection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+bool XcbConnectionLost() {
+    xcb_connection_t* connection = XcbConnection();
+    return connection && xcb_connection_has_error(connection);
+}
+
 xcb_atom_t XcbAtom(xcb_connection_t* connection, const char* name) {
     const auto reply = Owned(xcb_intern_atom_reply(
         connection,

@@ -21,6 +21,10 @@ ReplyPtr<Reply> Owned(Reply* reply) {
 // Qt's connection to the X server; nothing when the program does not run on X.
 xcb_connection_t* XcbConnection();
 
+// Whether the program ran on X and its connection is gone (the X server ended, as at a
+// logout): every request fails from then on.
+bool XcbConnectionLost();
+
 // The atom of `name`, made when it does not exist yet; XCB_ATOM_NONE when the server fails.
 xcb_atom_t XcbAtom(xcb_connection_t* connection, const char* name);
 

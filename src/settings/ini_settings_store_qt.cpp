@@ -2,11 +2,13 @@
 
 #include "common/utf8.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,11 +33,23 @@ std::string Read(const QVariant& value) {
     return value.toString().toStdString();
 }
 
+// No setting of the program holds a NUL: a value with one, edited in by hand, is none. As a
+// path it would end at the NUL and name a folder.
+bool Usable(const std::string& value) { return value.find('\0') == std::string::npos; }
+
+// The user's configuration folder as the XDG base-directory rules have it: XDG_CONFIG_HOME
+// where it is an absolute path, ~/.config otherwise. A relative one is to be ignored: it would
+// give every folder the program is started in settings of its own.
+QString ConfigFolder() {
+    const QString set = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (set.startsWith(QLatin1Char('/'))) return set;
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
 // Where QSettings keeps the application's per-user INI file, known before it is opened: Qt
 // reads the file as soon as the object is made.
 QString IniPath(const std::string& application) {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QLatin1Char('/') + Q(application) + QLatin1Char('/') + Q(application) +
+    return ConfigFolder() + QLatin1Char('/') + Q(application) + QLatin1Char('/') + Q(application) +
            QStringLiteral(".ini");
 }
 
@@ -51,6 +65,18 @@ FileKind KindOf(const QString& path, bool followLink) {
 
 // Reading a FIFO or a device would block or never end, and a folder holds no settings.
 bool Readable(const QString& path) { return KindOf(path, true) != FileKind::Other; }
+
+// Who owns the file a save would replace or make: the file (or what a link to it resolves
+// to), or where it is missing the nearest folder above it that is there. Nothing where none
+// can be asked.
+std::optional<uid_t> OwnerOf(const QString& path) {
+    struct stat status {};
+    for (QString at = path; !at.isEmpty(); at = QFileInfo(at).path()) {
+        if (::stat(QFile::encodeName(at).constData(), &status) == 0) return status.st_uid;
+        if (errno != ENOENT || at == QFileInfo(at).path()) return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 // Qt replaces the file a link resolves to with a new regular file: only a regular file may
 // be replaced so, and a link that resolves to nothing would make one wherever it points.
@@ -84,10 +110,25 @@ QSettings* IniSettingsStore::File(const std::string& application) const {
     const QString path = IniPath(application);
     if (!Readable(path)) return nullptr;
     std::unique_ptr<QSettings>& file = files_[application];
-    if (!file)
+    if (!file) {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ConfigFolder());
         file = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                            Q(application), Q(application));
+    }
     return file.get();
+}
+
+bool IniSettingsStore::YoursToChange(const QString& path) {
+    const std::optional<uid_t> owner = OwnerOf(path);
+    if (!owner || *owner == ::geteuid()) return true;
+    // A run as root with another user's home (sudo -E) would hand the file to root, and from
+    // then on every save of its user would fail without a word.
+    if (!toldOfOwner_)
+        std::fprintf(stderr,
+                     "velmora: %s belongs to another user (uid %u); this run leaves it as it is\n",
+                     QFile::encodeName(path).constData(), static_cast<unsigned>(*owner));
+    toldOfOwner_ = true;
+    return false;
 }
 
 std::string IniSettingsStore::GetSetting(const std::string& application, const std::string& section,
@@ -101,13 +142,16 @@ std::string IniSettingsStore::GetSetting(const std::string& application, const s
         savePending_ = file->status() != QSettings::NoError && savePending_;
     }
     const QVariant value = file->value(Address(section, key));
-    return value.isValid() ? Read(value) : defaultValue;
+    if (!value.isValid()) return defaultValue;
+    std::string text = Read(value);
+    return Usable(text) ? text : defaultValue;
 }
 
 void IniSettingsStore::SaveSettings(const std::string& application, const std::string& section,
                                     const SettingValues& values) {
     QSettings* file = File(application);
-    if (!file || !Replaceable(file->fileName()) || !LockCanBeHad(file->fileName(), lockWait_))
+    if (!file || !Replaceable(file->fileName()) || !YoursToChange(file->fileName()) ||
+        !LockCanBeHad(file->fileName(), lockWait_))
         return;
     for (const auto& [key, value] : values) file->setValue(Address(section, key), Stored(value));
     file->sync();

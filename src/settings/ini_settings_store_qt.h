@@ -12,7 +12,9 @@
 // Settings in Qt's per-user INI file for the application (on Linux
 // ~/.config/<application>/<application>.ini), one group per section. Every read first takes
 // in what other programs may have written since, and every save is written through at once;
-// a file that cannot be written leaves the program running on what it had.
+// a file that cannot be written leaves the program running on what it had. The file stays its
+// owner's: a run as another user (root with the user's home) reads it and leaves it as it is.
+// The folder is XDG_CONFIG_HOME's only where that is an absolute path.
 //
 // Only a regular file, or a link that resolves to one, is read or written: a folder, a FIFO
 // or a device in its place reads as no settings and is never replaced, and a link stays a
@@ -36,9 +38,13 @@ private:
     // One open file per application: opening and parsing it anew for every key would cost
     // more than the rest of a window's start. Nothing while the file is not one to read.
     QSettings* File(const std::string& application) const;
+    // Whether the running user owns what a save at `path` would replace or make; the first
+    // time not, says so on standard error.
+    bool YoursToChange(const QString& path);
 
     std::chrono::milliseconds lockWait_;
     mutable std::map<std::string, std::unique_ptr<QSettings>> files_;
     // A save that failed stays pending in Qt and is tried again by the next read.
     mutable bool savePending_ = false;
+    bool toldOfOwner_ = false;
 };

@@ -1,30 +1,65 @@
 #include "ui/platform_start_qt.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
-// Qt's handler, which this one hands every message to. A plain function is all Qt takes, so
-// what it calls on lives here.
+// What Qt said while its runtime started, held back until it is known whether it started.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+// Qt's handler, which this one hands the messages on to, and what it holds back meanwhile. A
+// plain function is all Qt takes, so what it works on lives here.
 QtMessageHandler qtHandler = nullptr;
+std::vector<HeldMessage>* held = nullptr;
+
+// Qt's plugin loader has the last word on each platform that failed ("Could not load the Qt
+// platform plugin ..."), under this category.
+constexpr const char* kPluginCategory = "qt.qpa.plugin";
 
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    qtHandler(type, context, message);
-    // While the runtime starts, the one fatal failure is that no platform could be reached.
-    if (type != QtFatalMsg) return;
-    std::fprintf(stderr, "velmora: no display could be reached (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
-                 qEnvironmentVariable("DISPLAY").toLocal8Bit().constData(),
-                 qEnvironmentVariable("WAYLAND_DISPLAY").toLocal8Bit().constData());
-    std::fflush(nullptr);
-    std::_Exit(1);
+    // While the runtime starts, the one fatal failure is that no platform could be reached:
+    // what Qt said of each, and its advice to reinstall, would only mislead.
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr,
+                     "velmora: no display could be reached (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
+                     qEnvironmentVariable("DISPLAY").toLocal8Bit().constData(),
+                     qEnvironmentVariable("WAYLAND_DISPLAY").toLocal8Bit().constData());
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    held->push_back({type, QByteArray(context.category ? context.category : ""), message});
 }
 
 }  // namespace
 
-PlatformStartGuard::PlatformStartGuard() { qtHandler = qInstallMessageHandler(OnMessage); }
+PlatformStartGuard::PlatformStartGuard() {
+    held = new std::vector<HeldMessage>;
+    qtHandler = qInstallMessageHandler(OnMessage);
+}
 
-PlatformStartGuard::~PlatformStartGuard() { qInstallMessageHandler(qtHandler); }
+PlatformStartGuard::~PlatformStartGuard() {
+    qInstallMessageHandler(qtHandler);
+    // A platform came up. Whatever was said up to the plugin loader's last word on a failed
+    // one was said of platforms given up on.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < held->size(); ++i)
+        if ((*held)[i].category == kPluginCategory) from = i + 1;
+    for (std::size_t i = from; i < held->size(); ++i) {
+        const HeldMessage& message = (*held)[i];
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        qtHandler(message.type, context, message.text);
+    }
+    delete held;
+    held = nullptr;
+}

@@ -9,7 +9,8 @@
 #include "window/window_position.h"
 
 // What both of the program's windows are: a skin that is translucent from the moment it
-// loads, reopens where it was closed, stores its place whenever it unloads, and moves with a
+// loads, reopens where it was closed, stores its place whenever it unloads (unless the system
+// put it where nobody chose and nobody moved it since), and moves with a
 // press of any button on its drag surface. A window adds its commands by handling clicks.
 class SkinnedWindow : protected forms::FormEvents {
 public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "settings/coordinate_text.h"
 #include "settings/setting_names.h"
@@ -71,11 +72,16 @@ void RestoreWindowPosition(forms::Form& form, const forms::Toolkit& toolkit,
                                      toolkit.Monitors(), grip));
 }
 
+bool ChosenPlace(forms::TwipsPoint now, std::optional<forms::TwipsPoint> placed) {
+    return !placed || now != *placed;
+}
+
 void SaveWindowPosition(const forms::Form& form, const forms::Toolkit& toolkit,
                         SettingsStore& settings, PositionKeys keys) {
     using namespace setting_names;
     if (!toolkit.PlacesWindows()) return;
     const forms::TwipsRect bounds = form.Bounds();
+    if (!ChosenPlace({bounds.left, bounds.top}, form.PlacedAt())) return;
     // Both edges in one write: a program killed meanwhile must not leave half a place.
     settings.SaveSettings(
         kApplication, kWindowPositions,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "forms/form.h"
@@ -33,5 +34,12 @@ forms::TwipsPoint ChooseWindowPosition(double storedLeft, double storedTop,
 void RestoreWindowPosition(forms::Form& form, const forms::Toolkit& toolkit,
                            const SettingsStore& settings, PositionKeys keys);
 
+// Whether a window now at `now` stands where someone chose: where the program put it, or where
+// the user moved it. A window the system showed elsewhere than the program asked (`placed`,
+// Form::PlacedAt), and that nobody moved from there, stands where nobody chose.
+bool ChosenPlace(forms::TwipsPoint now, std::optional<forms::TwipsPoint> placed);
+
+// Stores where `form` stands, when that is a chosen place (above): otherwise the stored place
+// stays as it was.
 void SaveWindowPosition(const forms::Form& form, const forms::Toolkit& toolkit,
                         SettingsStore& settings, PositionKeys keys);

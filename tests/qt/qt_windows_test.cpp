@@ -953,6 +953,21 @@ private slots:
         std::filesystem::remove_all(ini);
     }
 
+    // A hand-edited value with a NUL in it names nothing: as a path it would end at the NUL.
+    void aStoredValueWithANulIsNoValue() {
+        const std::filesystem::path ini =
+            configFolder->filePath(QStringLiteral("Velmora/Velmora.ini")).toStdString();
+        std::filesystem::create_directories(ini.parent_path());
+        std::ofstream(ini) << "[Path]\nopenfile=@ByteArray(/tmp\\0/image.Bin)\n"
+                           << "[formXY]\nx=@ByteArray(15\\0)\ny=@ByteArray(/tmp/\\xff.Bin)\n";
+        IniSettingsStore store;
+        QCOMPARE(store.GetSetting("Velmora", "Path", "openfile", "none"), std::string("none"));
+        QCOMPARE(store.GetSetting("Velmora", "formXY", "x", "none"), std::string("none"));
+        // Bytes that are no UTF-8 but hold no NUL still read back as they are.
+        QCOMPARE(store.GetSetting("Velmora", "formXY", "y", "none"), std::string("/tmp/\xff.Bin"));
+        std::filesystem::remove_all(ini);
+    }
+
     // The settings file is replaced once per window that closes, with all of its place: a
     // program killed at any moment leaves the old place or the new one.
     void aWindowsPlaceIsSavedInOneReplacementOfTheFile() {

@@ -69,6 +69,11 @@ std::function<bool(const ShownWindow&)> Titled(std::string title) {
     return [title](const ShownWindow& w) { return w.title == title; };
 }
 
+// The window managers that place a new window only some time after it is mapped.
+bool PlacesLate() {
+    return WindowManagerName() == "late-placing" || WindowManagerName() == "centring";
+}
+
 class DesktopTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -107,9 +112,16 @@ protected:
         return values;
     }
 
-    // `unprivileged`: as the user nobody, for whom a read-only folder is read-only.
-    void Start(bool unprivileged = false) {
-        std::vector<std::string> command{VelmoraExecutable().string()};
+    // `unprivileged`: as the user nobody, for whom a read-only folder is read-only. In the
+    // home folder, with what it writes on standard error kept in StandardError(); `changes`
+    // add to the environment or replace what it holds.
+    void Start(bool unprivileged = false, const std::map<std::string, std::string>& changes = {}) {
+        std::vector<std::string> command{"sh",
+                                         "-c",
+                                         "cd \"$1\" && exec \"$0\" 2>>\"$2\"",
+                                         VelmoraExecutable().string(),
+                                         home.Path().string(),
+                                         StandardErrorFile().string()};
         if (unprivileged)
             command.insert(command.begin(),
                            {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
@@ -122,8 +134,15 @@ protected:
             // (the xfwm4 suite's D-Bus session could reach the desktop's, where installed).
             {"VELMORA_FILE_DIALOG", "own"}};
         environment.merge(Scaling().environment);
+        for (const auto& [name, value] : changes) environment[name] = value;
         velmora = std::make_unique<ChildProcess>(command, environment);
         ASSERT_TRUE(velmora->Started());
+    }
+
+    std::filesystem::path StandardErrorFile() const { return home.Path() / "stderr.txt"; }
+    std::string StandardError() const {
+        std::ifstream in(StandardErrorFile());
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     std::optional<ShownWindow> Find(const std::function<bool(const ShownWindow&)>& matches) {
@@ -135,7 +154,7 @@ protected:
     // The window once it is on the screen and has stopped moving.
     std::optional<ShownWindow> WaitFor(const std::function<bool(const ShownWindow&)>& matches) {
         // A window manager that places late keeps a new window still in the corner at first.
-        if (WindowManagerName() == "late-placing") std::this_thread::sleep_for(1500ms);
+        if (PlacesLate()) std::this_thread::sleep_for(1500ms);
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         std::optional<ShownWindow> last;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -216,6 +235,11 @@ protected:
         return {display.ScreenSize().x / 2, display.ScreenSize().y / 2};
     }
 
+    // Where a window of `size` shows centred on the screen.
+    ScreenPoint Centred(ScreenPoint size) const {
+        return {(display.ScreenSize().x - size.x) / 2, (display.ScreenSize().y - size.y) / 2};
+    }
+
     // Closes both windows with their close marks and waits for the program to end.
     void CloseBoth(ScreenPoint mainAt) {
         ClickAt(mainAt + CloseMark());
@@ -241,7 +265,9 @@ enum class Closing { CloseMark, AltF4, Wmctrl };
 enum class Before { Nothing, Waiting, Hover, Press, Drag };
 
 // A case with no settings file expects both windows at the screen's centre, and that stored;
-// a drag stores where it left the main window.
+// a drag stores where it left the main window. Under a window manager that centres new
+// windows, whatever they ask, each window shows centred, and that place nobody chose is never
+// stored: the stored places stay as they were (none on a first start) unless dragged.
 struct PlacementCase {
     const char* name;
     const char* ini;     // the settings file before the start; empty for none
@@ -284,15 +310,23 @@ TEST_P(PlacementTest, WindowsOpenWhereStoredAndAStartThenCloseStoresTheSamePlace
     if (c.closing == Closing::Wmctrl && WindowManagerName() == "none")
         GTEST_SKIP() << "without a window manager nothing closes a window from outside";
     const bool firstStart = *c.ini == '\0';
+    const bool centring = WindowManagerName() == "centring";
     if (!firstStart) StoreSettings(c.ini);
-    ScreenPoint mainAt = firstStart ? ScreenCentre() : Device(c.mainAt);
-    const ScreenPoint aboutAt = firstStart ? ScreenCentre() : Device(c.aboutAt);
+    ScreenPoint mainAt = centring     ? Centred(Device({439, 255}))
+                         : firstStart ? ScreenCentre()
+                                      : Device(c.mainAt);
+    const ScreenPoint aboutAt = centring     ? Centred(Device({440, 168}))
+                                : firstStart ? ScreenCentre()
+                                             : Device(c.aboutAt);
     std::map<std::string, std::string> storedAfter = c.storedAfter;
     if (firstStart)
         storedAfter = {{"formXY/x", Twips(mainAt.x)},
                        {"formXY/y", Twips(mainAt.y)},
                        {"formXY/x1", Twips(aboutAt.x)},
                        {"formXY/y1", Twips(aboutAt.y)}};
+    // Nothing: the key is missing.
+    if (firstStart && centring)
+        storedAfter = {{"formXY/x", ""}, {"formXY/y", ""}, {"formXY/x1", ""}, {"formXY/y1", ""}};
     Start();
     // At once: a window manager that places late may not have placed it yet.
     const bool atOnce = c.closing == Closing::Wmctrl && c.before == Before::Nothing;
@@ -345,9 +379,9 @@ TEST_P(PlacementTest, WindowsOpenWhereStoredAndAStartThenCloseStoresTheSamePlace
     const std::map<std::string, std::string> stored = Stored();
     for (const auto& [key, value] : storedAfter) {
         const auto found = stored.find(key);
-        EXPECT_TRUE(found != stored.end() && found->second == value)
-            << key << " should be " << value << ", is "
-            << (found == stored.end() ? std::string("missing") : found->second);
+        const std::string is = found == stored.end() ? std::string() : found->second;
+        EXPECT_EQ(is, value) << key << " should be " << (value.empty() ? "missing" : value)
+                             << ", is " << (found == stored.end() ? "missing" : is);
     }
 }
 
@@ -509,6 +543,48 @@ INSTANTIATE_TEST_SUITE_P(
                          }}),
     [](const testing::TestParamInfo<SettingsFileCase>& row) { return row.param.name; });
 
+// Run as root with another user's home (sudo -E), the program must not hand that user's
+// settings to root: every later save of theirs would fail without a word.
+TEST_F(DesktopTest, ARunAsRootLeavesAnotherUsersSettingsTheirsAndSaysSoOnce) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root runs on another user's settings";
+    StoreSettings(kStoredPlaces);
+    ASSERT_EQ(RunCommand({"chown", "-R", "65534:65534", home.Path().string()}), 0);
+    Start();
+    std::optional<ShownWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    DragMain(main->bounds.TopLeft(), kLeftDrag, kLeft);
+    main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    CloseBoth(main->bounds.TopLeft());
+
+    struct stat status {};
+    ASSERT_EQ(stat(Ini().c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u) << "the settings changed hands";
+    EXPECT_EQ(FileText(Ini()), kStoredPlaces);
+    const std::string said = StandardError();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(Ini().string()), std::string::npos) << said;
+}
+
+TEST_F(DesktopTest, ARelativeConfigFolderIsIgnoredAsTheBaseDirectoryRulesSay) {
+    Start(false, {{"XDG_CONFIG_HOME", "relative-config"}});
+    const std::optional<ShownWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    CloseBoth(main->bounds.TopLeft());
+    EXPECT_TRUE(std::filesystem::is_regular_file(home.Path() / ".config/Velmora/Velmora.ini"));
+    EXPECT_FALSE(std::filesystem::exists(home.Path() / "relative-config"));
+}
+
+// A platform behind the first that comes up is no news: Qt's lines on the one it could not
+// reach would only mislead.
+TEST_F(DesktopTest, AnUnreachableWaylandDisplayGivesWayToX11WithoutAWord) {
+    Start(false, {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-987"}});
+    const std::optional<ShownWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main) << StandardError();
+    CloseBoth(main->bounds.TopLeft());
+    EXPECT_EQ(StandardError(), "");
+}
+
 TEST_F(DesktopTest, TheFirstLeftDragMovesByExactlyThePointersDistance) {
     StoreSettings("[formXY]\nx=6000\ny=3750\n");
     Start();
@@ -526,6 +602,93 @@ TEST_F(DesktopTest, TheFirstLeftDragMovesByExactlyThePointersDistance) {
     EXPECT_EQ(Stored()["formXY/x"], Twips(expected.x));
     EXPECT_EQ(Stored()["formXY/y"], Twips(expected.y));
 }
+
+// The session ends the program (a logout's SIGTERM, a hangup, Ctrl+C): the places are saved
+// as a close saves them, and the program ends by that signal.
+struct SessionEndCase {
+    const char* name;
+    int signal;
+    bool aboutShown;  // the About window, not the main one, is up when the session ends
+};
+
+void PrintTo(const SessionEndCase& c, std::ostream* out) { *out << c.name; }
+
+class SessionEndTest : public DesktopTest, public testing::WithParamInterface<SessionEndCase> {};
+
+TEST_P(SessionEndTest, StoresTheDraggedPlaceAsACloseWould) {
+    // The About window's place not yet stored: only its save can put one there.
+    StoreSettings("[formXY]\nx=6000\ny=3750\n");
+    Start();
+    std::optional<ShownWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    DragMain(main->bounds.TopLeft(), kLeftDrag, kLeft);
+    main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    const ScreenPoint dragged = main->bounds.TopLeft();
+    ASSERT_EQ(dragged, Device({400, 250}) + kLeftDrag);
+    std::optional<ShownWindow> about;
+    if (GetParam().aboutShown) {
+        ClickAt(dragged + CloseMark());
+        about = WaitFor(IsAbout);
+        ASSERT_TRUE(about);
+    }
+    ASSERT_EQ(kill(velmora->Id(), GetParam().signal), 0);
+    EXPECT_EQ(velmora->WaitForExit(10s), 128 + GetParam().signal);
+    std::map<std::string, std::string> stored = Stored();
+    EXPECT_EQ(stored["formXY/x"], Twips(dragged.x));
+    EXPECT_EQ(stored["formXY/y"], Twips(dragged.y));
+    EXPECT_EQ(stored["formXY/x1"], about ? Twips(about->bounds.x) : "");
+    EXPECT_EQ(stored["formXY/y1"], about ? Twips(about->bounds.y) : "");
+}
+
+// The X server ends under the program, as at a logout from a session whose X server (or
+// XWayland) goes with it: the places are stored before the program ends. On a server of its
+// own, with no window manager: the program's own move follows the pointer.
+TEST_F(DesktopTest, WhenTheXServerGoesThePlacesAreStored) {
+    if (!Scaling().environment.empty()) GTEST_SKIP() << "one unscaled run is enough";
+    TempFolder scratch;
+    const std::filesystem::path displayFile = scratch.Path() / "display";
+    ChildProcess server({"sh", "-c",
+                         "exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>\"$0\" "
+                         "2>/dev/null",
+                         displayFile.string()});
+    std::string x;
+    for (int i = 0; i < 200 && x.empty(); ++i) {
+        std::this_thread::sleep_for(50ms);
+        std::ifstream(displayFile) >> x;
+    }
+    ASSERT_FALSE(x.empty()) << "Xvfb gave no display";
+    const std::string own = ":" + x;
+    StoreSettings("[formXY]\nx=6000\ny=3750\n");
+    Start(false, {{"DISPLAY", own}});
+    const ScreenPoint from = ScreenPoint{400 + PicturePixel().x, 250 + PicturePixel().y};
+    // Shown once the server has the window mapped where it was stored.
+    const std::string shown = "xdotool search --sync --onlyvisible --name Form1";
+    ASSERT_EQ(RunCommand({"env", "DISPLAY=" + own, "sh", "-c", "timeout 10 " + shown}), 0);
+    std::this_thread::sleep_for(500ms);
+    const auto at = [](ScreenPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+    ASSERT_EQ(RunCommand({"env", "DISPLAY=" + own, "sh", "-c",
+                          "xdotool mousemove " + at(from) + " sleep 0.2 mousedown 1 sleep 0.2 " +
+                              "mousemove " + at(from + ScreenPoint{60, 30}) + " sleep 0.2 " +
+                              "mousemove " + at(from + kLeftDrag) + " sleep 0.3 mouseup 1 " +
+                              "sleep 0.3"}),
+              0);
+    server.Terminate();
+    // Qt ends a program whose X server went with status 1.
+    EXPECT_EQ(velmora->WaitForExit(10s), 1) << StandardError();
+    std::map<std::string, std::string> stored = Stored();
+    EXPECT_EQ(stored["formXY/x"], std::to_string((400 + kLeftDrag.x) * 15));
+    EXPECT_EQ(stored["formXY/y"], std::to_string((250 + kLeftDrag.y) * 15));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SessionEndTest,
+                         testing::Values(SessionEndCase{"Terminate", SIGTERM, false},
+                                         SessionEndCase{"HangUp", SIGHUP, false},
+                                         SessionEndCase{"Interrupt", SIGINT, false},
+                                         SessionEndCase{"TerminateWithAboutUp", SIGTERM, true}),
+                         [](const testing::TestParamInfo<SessionEndCase>& row) {
+                             return row.param.name;
+                         });
 
 class OtherButtonDragTest : public DesktopTest, public testing::WithParamInterface<int> {};
 

@@ -39,6 +39,9 @@ public:
                 std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"});
         } else if (windowManager == "late-placing") {
             process_ = std::make_unique<ChildProcess>(std::vector<std::string>{latePlacingWm});
+        } else if (windowManager == "centring") {
+            process_ =
+                std::make_unique<ChildProcess>(std::vector<std::string>{latePlacingWm, "--centre"});
         } else if (windowManager == "xfwm4") {
             process_ = std::make_unique<ChildProcess>(
                 std::vector<std::string>{"xfwm4", "--compositor=on", "--sm-client-disable"});
@@ -94,7 +97,8 @@ int main(int argc, char** argv) {
     if (velmora.empty()) {
         std::fprintf(
             stderr,
-            "usage: velmora_desktop_e2e --velmora=PATH [--window-manager=openbox|xfwm4|none]\n"
+            "usage: velmora_desktop_e2e --velmora=PATH\n"
+            "       [--window-manager=openbox|xfwm4|late-placing|centring|none]\n"
             "                           [--scale=QT_SCALE_FACTOR=F|QT_SCREEN_SCALE_FACTORS=F]\n"
             "                           [--slow-fs=PATH]\n");
         return 2;

@@ -1,7 +1,10 @@
 // A window manager that places windows late, as a busy one may: it frames each window at the
 // screen's top-left corner, maps it there, and only some time later moves the frame to where
 // the window asked to be (or was asked to be meanwhile). A program that takes the X server's
-// answer before then for the window's place would move it to that corner.
+// answer before then for the window's place would move it to that corner. With --centre it
+// places each new window in the middle of the screen instead, whatever the window asked, as
+// some window managers do; once placed, a window goes where it is asked.
+// Usage: late_placing_wm [--centre]
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -30,6 +33,8 @@ struct Managed {
 
 xcb_connection_t* connection;
 xcb_window_t root;
+bool centre = false;
+std::uint16_t screenWidth, screenHeight;
 std::map<xcb_window_t, Managed> frames;  // by frame
 
 xcb_atom_t Atom(const char* name) {
@@ -92,8 +97,8 @@ void OnMapRequest(const xcb_map_request_event_t& e) {
     xcb_map_window(connection, e.window);
     xcb_map_window(connection, frame);
     Managed m{e.window,
-              geometry->x,
-              geometry->y,
+              centre ? (screenWidth - geometry->width) / 2 : geometry->x,
+              centre ? (screenHeight - geometry->height) / 2 : geometry->y,
               geometry->width,
               geometry->height,
               false,
@@ -127,6 +132,8 @@ void OnConfigureRequest(const xcb_configure_request_event_t& e) {
         xcb_configure_window(connection, frame, both, size);
         xcb_configure_window(connection, m->client, both, size);
     }
+    // Centring, it keeps its own place for a new window.
+    if (centre && !m->placed) return;
     if (e.value_mask & XCB_CONFIG_WINDOW_X) m->x = e.x;
     if (e.value_mask & XCB_CONFIG_WINDOW_Y) m->y = e.y;
     // Before its placement a window stays in the corner; a request is kept for then.
@@ -163,7 +170,7 @@ void Announce() {
     for (const xcb_window_t on : {root, check})
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, on, supporting, XCB_ATOM_WINDOW, 32,
                             1, &check);
-    const std::string name = "late-placing";
+    const std::string name = centre ? "centring" : "late-placing";
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, check, Atom("_NET_WM_NAME"),
                         Atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(name.size()),
                         name.data());
@@ -171,10 +178,14 @@ void Announce() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    centre = argc > 1 && std::strcmp(argv[1], "--centre") == 0;
     connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) return 1;
-    root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    root = screen->root;
+    screenWidth = screen->width_in_pixels;
+    screenHeight = screen->height_in_pixels;
     const std::uint32_t mask =
         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     if (xcb_request_check(connection, xcb_change_window_attributes_checked(

@@ -3,8 +3,9 @@
 # window of an Xvfb screen of its own, with its own XWayland, in a D-Bus session of its own.
 # mutter's XWayland takes the first free display from :0 whatever it is told, so all of it runs
 # in namespaces of its own (in_private_x11.sh), where no other X server can be met.
-# COMMAND gets MUTTER_HOST_DISPLAY (the Xvfb, for pointer input and pictures), WAYLAND_DISPLAY
-# (mutter's socket, by its path), DISPLAY and XAUTHORITY (its XWayland) and MUTTER_SCALE.
+# COMMAND gets NESTED_HOST_DISPLAY (the Xvfb, for pointer input and pictures), WAYLAND_DISPLAY
+# (mutter's socket, by its path), DISPLAY and XAUTHORITY (its XWayland), NESTED_SCALE, and
+# what a GNOME session sets for its programs.
 # Usage: in_mutter.sh [--scale=1|2] COMMAND [ARGUMENT...]
 set -euo pipefail
 
@@ -39,13 +40,13 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 [[ -s $scratch/display ]] || { echo "in_mutter.sh: Xvfb gave no display" >&2; exit 1; }
-MUTTER_HOST_DISPLAY=:$(<"$scratch/display")
-export MUTTER_HOST_DISPLAY MUTTER_SCALE=$scale
+NESTED_HOST_DISPLAY=:$(<"$scratch/display")
+export NESTED_HOST_DISPLAY NESTED_SCALE=$scale
 
 export MUTTER_DEBUG_DUMMY_MODE_SPECS=${width}x${height}
 export MUTTER_DEBUG_DUMMY_MONITOR_SCALES=$scale
 run_session() {
-    DISPLAY=$MUTTER_HOST_DISPLAY mutter --nested --wayland >"$scratch/mutter.log" 2>&1 &
+    DISPLAY=$NESTED_HOST_DISPLAY mutter --nested --wayland >"$scratch/mutter.log" 2>&1 &
     local mutter=$!
     # Ready once its Wayland socket, its XWayland's socket and the XWayland's key are there.
     for _ in $(seq 300); do
@@ -53,17 +54,20 @@ run_session() {
         local socket auth x
         socket=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'wayland-*' ! -name '*.lock' | head -1)
         auth=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name '.mutter-Xwaylandauth.*' | head -1)
-        x=$(find /tmp/.X11-unix -name 'X*' ! -name "X${MUTTER_HOST_DISPLAY#:}" | sort | head -1)
+        x=$(find /tmp/.X11-unix -name 'X*' ! -name "X${NESTED_HOST_DISPLAY#:}" | sort | head -1)
         if [ -n "$socket" ] && [ -n "$auth" ] && [ -n "$x" ] &&
             DISPLAY=:${x##*/X} XAUTHORITY=$auth xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
         then
             # What GNOME's settings daemon tells X11 programs of a scaled monitor.
-            if [ "$MUTTER_SCALE" -gt 1 ]; then
+            if [ "$NESTED_SCALE" -gt 1 ]; then
                 DISPLAY=:${x##*/X} XAUTHORITY=$auth xprop -root -f RESOURCE_MANAGER 8s \
-                    -set RESOURCE_MANAGER "Xft.dpi:	$((96 * MUTTER_SCALE))"
+                    -set RESOURCE_MANAGER "Xft.dpi:	$((96 * NESTED_SCALE))"
             fi
             status=0
-            WAYLAND_DISPLAY=$socket DISPLAY=:${x##*/X} XAUTHORITY=$auth "$@" || status=$?
+            # What GNOME's session (gnome-session, from its session file's DesktopNames) sets
+            # for its programs besides mutter's displays.
+            XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=$socket \
+                DISPLAY=:${x##*/X} XAUTHORITY=$auth "$@" || status=$?
             kill "$mutter" 2>/dev/null
             wait "$mutter" 2>/dev/null || true
             return "$status"

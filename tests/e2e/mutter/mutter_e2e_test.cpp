@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,11 +27,20 @@ namespace {
 using namespace std::chrono_literals;
 using Rgb = Screenshot::Rgb;
 
-enum class Platform { Native, XWayland };
+// What the user asks for (QT_QPA_PLATFORM), or the program's own choice in the session.
+enum class Platform { Native, XWayland, SessionsChoice };
 enum class Button { Left = 1, Middle = 2, Right = 3 };
 
 const char* NameOf(Platform platform) {
-    return platform == Platform::Native ? "Native" : "XWayland";
+    switch (platform) {
+        case Platform::Native:
+            return "Native";
+        case Platform::XWayland:
+            return "XWayland";
+        case Platform::SessionsChoice:
+            break;
+    }
+    return "SessionsChoice";
 }
 
 const char* NameOf(Button button) {
@@ -81,6 +89,7 @@ constexpr const char* kStoredPlaces =
     "[Path]\nopenfile=/nowhere/old.Bin\n\n[formXY]\nx=6000\nx1=3000\ny=3750\ny1=1500\n";
 
 int Scale() { return Session().scale; }
+bool OnMutter() { return Session().desktop == "GNOME"; }
 Point Device(Point logical) { return {logical.x * Scale(), logical.y * Scale()}; }
 Point ScreenSize() { return Device({1024, 768}); }
 
@@ -138,14 +147,7 @@ protected:
 
     void TearDown() override {
         velmora.reset();  // ends the program if the test did not
-        const std::string written = Contents(StandardError());
-        if (allowedOnStandardError.empty()) {
-            EXPECT_EQ(written, "") << "the program wrote on standard error";
-        } else {
-            std::istringstream lines(written);
-            for (std::string line; std::getline(lines, line);)
-                EXPECT_NE(line.find(allowedOnStandardError), std::string::npos) << line;
-        }
+        EXPECT_EQ(Contents(StandardError()), "") << "the program wrote on standard error";
     }
 
     std::filesystem::path Ini() const { return home.Path() / ".config/Velmora/Velmora.ini"; }
@@ -156,24 +158,19 @@ protected:
         std::ofstream(Ini()) << ini;
     }
 
-    // As a GNOME session starts it: both displays set. Natively only when the user asks.
+    // As the session starts it, with what the session sets (this suite is one of its
+    // programs), in the test's home, on the platform the user asks for or the program's own
+    // choice; `display` for a DISPLAY that is gone.
     void Start(Platform platform, const std::string& display = Session().display) {
-        const std::filesystem::path runtime = home.Path() / "runtime";
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
         velmora = std::make_unique<ChildProcess>(
             std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>>\"$1\"",
                                      VelmoraExecutable().string(), StandardError().string()},
             std::map<std::string, std::string>{
                 {"HOME", home.Path().string()},
-                {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
-                {"XDG_RUNTIME_DIR", runtime.string()},
-                {"XDG_CURRENT_DESKTOP", "GNOME"},
-                {"XDG_SESSION_TYPE", "wayland"},
-                {"WAYLAND_DISPLAY", Session().waylandDisplay},
                 {"DISPLAY", display},
-                {"XAUTHORITY", Session().xauthority},
-                {"QT_QPA_PLATFORM", platform == Platform::Native ? "wayland" : ""}});
+                {"QT_QPA_PLATFORM", platform == Platform::Native     ? "wayland"
+                                    : platform == Platform::XWayland ? "xcb"
+                                                                     : ""}});
         ASSERT_TRUE(velmora->Started());
     }
 
@@ -277,7 +274,6 @@ protected:
 
     TempFolder home;  // the user's home, holding the program's settings
     std::unique_ptr<ChildProcess> velmora;
-    std::string allowedOnStandardError;  // what every line written there must hold, if any
 };
 
 void PrintTo(Platform platform, std::ostream* out) { *out << NameOf(platform); }
@@ -310,9 +306,10 @@ INSTANTIATE_TEST_SUITE_P(Platforms, PlatformTest,
 struct DragCase {
     Platform platform;
     Button button;
-    // Whether the window goes with the pointer; where it cannot also stop at the release, it
-    // stays.
-    bool moves;
+    // Whether the window goes with the pointer under mutter and under KWin; where it cannot
+    // also stop at the release, it stays.
+    bool movesOnMutter;
+    bool movesOnKWin;
 };
 
 void PrintTo(const DragCase& row, std::ostream* out) {
@@ -336,7 +333,8 @@ TEST_P(DragTest, MovesTheWindowByThePointersDistanceAndStopsAtTheRelease) {
     Park();
     const std::optional<Rect> moved = WaitFor(kMainSize);
     ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->topLeft, GetParam().moves ? start + by : start);
+    const bool moves = OnMutter() ? GetParam().movesOnMutter : GetParam().movesOnKWin;
+    EXPECT_EQ(moved->topLeft, moves ? start + by : start);
 
     // The clicks after it are clicks like any other: the close marks close.
     EXPECT_EQ(CloseBoth(moved->topLeft), 0);
@@ -345,12 +343,12 @@ TEST_P(DragTest, MovesTheWindowByThePointersDistanceAndStopsAtTheRelease) {
 // mutter ends its move only at the left and the middle (its resize) button's release: with the
 // right one natively nothing can move the window and stop at the release.
 INSTANTIATE_TEST_SUITE_P(Buttons, DragTest,
-                         testing::Values(DragCase{Platform::Native, Button::Left, true},
-                                         DragCase{Platform::Native, Button::Middle, true},
-                                         DragCase{Platform::Native, Button::Right, false},
-                                         DragCase{Platform::XWayland, Button::Left, true},
-                                         DragCase{Platform::XWayland, Button::Middle, true},
-                                         DragCase{Platform::XWayland, Button::Right, true}),
+                         testing::Values(DragCase{Platform::Native, Button::Left, true, true},
+                                         DragCase{Platform::Native, Button::Middle, true, true},
+                                         DragCase{Platform::Native, Button::Right, false, true},
+                                         DragCase{Platform::XWayland, Button::Left, true, true},
+                                         DragCase{Platform::XWayland, Button::Middle, true, true},
+                                         DragCase{Platform::XWayland, Button::Right, true, true}),
                          [](const testing::TestParamInfo<DragCase>& row) {
                              return std::string(NameOf(row.param.platform)) +
                                     NameOf(row.param.button);
@@ -372,9 +370,24 @@ TEST_F(MutterTest, ThroughXWaylandTheStoredPlacesAreRestoredAndKept) {
     EXPECT_EQ(Contents(Ini()), kStoredPlaces);
 }
 
-TEST_F(MutterTest, AnUnreachableDisplayGivesWayToWayland) {
-    // What Qt says of the display it could not reach is all the program may write.
-    allowedOnStandardError = "xcb";
+// XWayland keeps the places, unless the compositor would enlarge X11 windows: KWin does above
+// 100 % (unless Plasma's "Apply scaling themselves" is chosen), mutter at whole scales does
+// not (its XWayland screen has the monitor's device pixels, and X11 programs scale
+// themselves).
+TEST_F(MutterTest, TheSessionGetsXWaylandUnlessItWouldEnlargeTheWindows) {
+    Start(Platform::SessionsChoice);
+    const std::optional<Rect> main = WaitFor(kMainSize);
+    ASSERT_TRUE(main);
+    const bool enlarged = !OnMutter() && Scale() > 1;
+    ChildProcess tree({"sh", "-c", "xwininfo -root -tree | grep -q '\"Form1\"'"});
+    EXPECT_EQ(tree.WaitForExit(10s), enlarged ? 1 : 0)
+        << (enlarged ? "through XWayland, enlarged by the compositor" : "not through XWayland");
+    SaveScreenshot(ShotName("main"));
+    EXPECT_EQ(CloseBoth(main->topLeft), 0);
+}
+
+TEST_F(MutterTest, AnUnreachableDisplayGivesWayToWaylandWithoutAWord) {
+    // A fallback that works is no news: nothing on standard error, which TearDown checks.
     Start(Platform::XWayland, ":987");
     const std::optional<Rect> main = WaitFor(kMainSize);
     ASSERT_TRUE(main) << "no main window: " << Contents(StandardError());

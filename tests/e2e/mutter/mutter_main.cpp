@@ -1,5 +1,6 @@
-// Runs the suite beside the nested mutter that in_mutter.sh started, with a plain desktop of
-// its own under every window; the program is started afresh by each test.
+// Runs the suite as a program of the nested session that in_mutter.sh (GNOME's mutter) or
+// in_kwin.sh (Plasma's KWin) started, with a plain desktop of its own under every window; the
+// program is started afresh by each test, with the session's environment.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,13 +39,17 @@ int main(int argc, char** argv) {
         else if (argument.starts_with("--screenshots="))
             screenshots = std::filesystem::absolute(argument.substr(14));
     }
-    session = {Variable("MUTTER_HOST_DISPLAY"), Variable("WAYLAND_DISPLAY"), Variable("DISPLAY"),
-               Variable("XAUTHORITY"), std::atoi(Variable("MUTTER_SCALE").c_str())};
+    session = {Variable("NESTED_HOST_DISPLAY"),
+               Variable("WAYLAND_DISPLAY"),
+               Variable("DISPLAY"),
+               Variable("XAUTHORITY"),
+               std::atoi(Variable("NESTED_SCALE").c_str()),
+               Variable("XDG_CURRENT_DESKTOP")};
     if (velmora.empty() || session.hostDisplay.empty() || session.waylandDisplay.empty() ||
         session.scale < 1) {
         std::fprintf(stderr,
-                     "usage: in_mutter.sh [--scale=N] velmora_mutter_e2e --velmora=PATH "
-                     "[--screenshots=FOLDER]\n");
+                     "usage: in_mutter.sh|in_kwin.sh [--scale=N] velmora_mutter_e2e "
+                     "--velmora=PATH [--screenshots=FOLDER]\n");
         return 2;
     }
     if (!screenshots.empty()) std::filesystem::create_directories(screenshots);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <thread>
 
+extern char** environ;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -99,14 +101,55 @@ SwaySession::SwaySession(bool xwayland) {
                 if (const std::string name = entry.path().filename().string(); name[0] == 'X')
                     x11Display_ = ":" + name.substr(1);
         if (!socket_.empty() && !ipc_.empty() && (!xwayland || !x11Display_.empty()) &&
-            Ask("get_outputs"))
+            Ask("get_outputs")) {
+            if (!ReadSessionEnvironment()) error_ = "could not read what sway sets";
             return;
+        }
         std::this_thread::sleep_for(50ms);
     }
     error_ = "sway did not start";
 }
 
 SwaySession::~SwaySession() = default;
+
+bool SwaySession::ReadSessionEnvironment() {
+    // A program sway starts, as a launcher or a key binding of the session would; it writes
+    // where sway's user may.
+    const std::filesystem::path written = runtime_ / "session-environment";
+    const std::filesystem::path done = runtime_ / "session-environment.done";
+    if (!Command("exec env -0 >" + Quoted(written.string()) + " && touch " + Quoted(done.string())))
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(done)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    std::ifstream in(written, std::ios::binary);
+    // What sway added to, or changed in, the environment it was started with: these tests'.
+    std::map<std::string, std::string> before;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable = *entry;
+        const std::size_t equals = variable.find('=');
+        before[variable.substr(0, equals)] = variable.substr(equals + 1);
+    }
+    for (std::string variable; std::getline(in, variable, '\0');) {
+        const std::size_t equals = variable.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string name = variable.substr(0, equals), value = variable.substr(equals + 1);
+        // The shell's own, and the folders of the user it runs as, which the tests give.
+        if (name == "PWD" || name == "OLDPWD" || name == "SHLVL" || name == "_" || name == "HOME")
+            continue;
+        const auto found = before.find(name);
+        if (found == before.end() || found->second != value) session_[name] = value;
+    }
+    // A display manager names the session by the session file it started.
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/share/wayland-sessions")) {
+        std::ifstream file(entry.path());
+        for (std::string line; std::getline(file, line);)
+            if (line == "Exec=sway") session_["XDG_SESSION_DESKTOP"] = entry.path().stem().string();
+    }
+    return session_.count("WAYLAND_DISPLAY") > 0;
+}
 
 std::optional<nlohmann::json> SwaySession::Ask(const std::string& type,
                                                const std::string& payload) {

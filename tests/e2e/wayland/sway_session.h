@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -67,6 +68,11 @@ public:
     // Its XWayland's display, to hand to a client as DISPLAY; empty without one.
     const std::string& X11Display() const { return x11Display_; }
 
+    // What a program of this session gets from it: the variables sway sets for the programs
+    // it starts (read from one it started), with XDG_SESSION_DESKTOP as a display manager sets
+    // it from the installed session file that starts sway. Empty when it could not be read.
+    const std::map<std::string, std::string>& SessionEnvironment() const { return session_; }
+
     // Runs a sway command (as swaymsg takes it); true when sway carried it out.
     bool Command(const std::string& command);
     // The windows the process `pid` shows now.
@@ -78,12 +84,15 @@ public:
 
 private:
     std::optional<nlohmann::json> Ask(const std::string& type, const std::string& payload = {});
+    // Reads what sway sets for its programs into session_; false when it could not.
+    bool ReadSessionEnvironment();
 
     TempFolder folder_;
     std::filesystem::path runtime_;
     std::filesystem::path socket_;
     std::filesystem::path ipc_;
     std::string x11Display_;
+    std::map<std::string, std::string> session_;
     std::unique_ptr<ChildProcess> sway_;
     std::string error_;
 };

@@ -116,24 +116,16 @@ protected:
         std::ofstream(Ini()) << ini;
     }
 
-    // Natively, unless `environment` says otherwise.
-    void Start(const std::map<std::string, std::string>& environment = {}) {
-        // A runtime folder of the user's own, as a session gives it; the compositor's socket
-        // by its path.
-        const std::filesystem::path runtime = home.Path() / "runtime";
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        std::map<std::string, std::string> variables{
-            {"HOME", home.Path().string()},
-            {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
-            {"XDG_RUNTIME_DIR", runtime.string()},
-            {"WAYLAND_DISPLAY", Compositor().Socket()},
-            {"QT_QPA_PLATFORM", "wayland"}};
-        for (const auto& [name, value] : environment) variables[name] = value;
+    // As the sway session starts its programs: with what it sets, as the compositor's own user
+    // (whose XWayland lets in no other), in the test's home. `choices` are the user's own
+    // additions (QT_QPA_PLATFORM=xcb, say).
+    void Start(const std::map<std::string, std::string>& choices = {}) {
+        std::map<std::string, std::string> variables = Compositor().SessionEnvironment();
+        variables["HOME"] = home.Path().string();
+        for (const auto& [name, value] : choices) variables[name] = value;
         std::vector<std::string> command{"sh", "-c", "exec \"$0\" 2>>\"$1\"",
                                          VelmoraExecutable().string(), StandardError().string()};
-        // As the compositor's own user, whose XWayland lets in no other.
-        if (asCompositorsUser && geteuid() == 0) {
+        if (geteuid() == 0) {
             const std::string user = std::to_string(SwaySession::kUnprivileged);
             ASSERT_EQ(RunCommand({"chown", "-R", user + ":" + user, home.Path().string()}), 0);
             command.insert(command.begin(),
@@ -229,7 +221,6 @@ protected:
     }
 
     TempFolder home;  // the user's home, holding the program's settings
-    bool asCompositorsUser = false;
     std::unique_ptr<VirtualPointer> pointer;
     std::unique_ptr<ChildProcess> velmora;
 };
@@ -319,21 +310,19 @@ protected:
     void SetUp() override {
         WaylandTest::SetUp();
         ASSERT_FALSE(Compositor().X11Display().empty()) << "sway runs no XWayland";
-        asCompositorsUser = true;
     }
 
-    std::map<std::string, std::string> Session(const std::string& platform) const {
-        return {{"DISPLAY", Compositor().X11Display()},
-                {"XDG_CURRENT_DESKTOP", "sway"},
-                {"QT_QPA_PLATFORM", platform}};
-    }
-    std::map<std::string, std::string> ThroughX11() const { return Session("xcb"); }
+    // A user who asks for X11.
+    static std::map<std::string, std::string> ThroughX11() { return {{"QT_QPA_PLATFORM", "xcb"}}; }
 
     static bool IsMainThroughX11(const SwayWindow& w) { return IsMain(w) && w.shell == "xwayland"; }
 };
 
+// sway 1.7 names no desktop: the program knows it by what it does set.
 TEST_F(SwayXWaylandTest, ASwaySessionGetsTheWindowsNatively) {
-    Start(Session(""));
+    ASSERT_FALSE(Compositor().SessionEnvironment().count("XDG_CURRENT_DESKTOP"));
+    ASSERT_TRUE(Compositor().SessionEnvironment().count("DISPLAY"));
+    Start();
     const std::optional<SwayWindow> main = WaitFor(IsMain);
     ASSERT_TRUE(main);
     EXPECT_EQ(main->shell, "xdg_shell");
@@ -366,6 +355,29 @@ TEST_F(SwayXWaylandTest, SwayPlacesTheWindowWhateverWasStored) {
     EXPECT_EQ(main->bounds.TopLeft(),
               (SwayPoint{(SwaySession::kWidth - 439) / 2, (SwaySession::kHeight - 255) / 2}));
     EXPECT_EQ(CloseBoth(main->bounds.TopLeft()), 0);
+    // Nobody chose sway's place: the places stored stay as they were.
+    EXPECT_EQ(Contents(Ini()), kStoredPlaces);
+}
+
+TEST_F(SwayXWaylandTest, AfterADragTheNewPlaceIsStored) {
+    StoreSettings(kStoredPlaces);
+    Start(ThroughX11());
+    const std::optional<SwayWindow> main = WaitFor(IsMainThroughX11);
+    ASSERT_TRUE(main);
+    Drag(main->bounds.TopLeft() + kOnDragSurface, {60, -40}, Button::Left);
+    const std::optional<SwayWindow> moved = WaitFor(IsMainThroughX11);
+    ASSERT_TRUE(moved);
+    const SwayPoint at = main->bounds.TopLeft() + SwayPoint{60, -40};
+    ASSERT_EQ(moved->bounds.TopLeft(), at);
+    // After a drag no click of this pointer reaches the window (below): sway closes it, as its
+    // kill binding does.
+    ASSERT_TRUE(Compositor().Command("[pid=" + std::to_string(velmora->Id()) + "] kill"));
+    EXPECT_EQ(velmora->WaitForExit(10s), 0);
+    const std::string ini = Contents(Ini());
+    EXPECT_NE(ini.find("x=" + std::to_string(at.x * 15) + "\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("y=" + std::to_string(at.y * 15) + "\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("x1=3000\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("y1=1500\n"), std::string::npos) << ini;
 }
 
 struct XWaylandDragCase {
