@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "settings/memory_settings_store.h"
+#include "memory_settings_store.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -116,6 +116,29 @@ TEST(RegistrySettingsStore, StoresOneStringValuePerKeyUnderTheSection) {
     RegCloseKey(key);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_STREQ(value, L"7680");
+
+    RegDeleteKeyW(HKEY_CURRENT_USER, section.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, (L"Software\\" + Utf8ToWide(application)).c_str());
+}
+
+// Nothing is kept between calls: a value another program writes is what the next read through
+// the same store gives.
+TEST(RegistrySettingsStore, ReadsWhatAnotherProgramWroteSince) {
+    RegistrySettingsStore store;
+    const std::string application = "VelmoraTest" + std::to_string(std::random_device{}());
+    store.SaveSetting(application, "formXY", "x", "1");
+    EXPECT_EQ(store.GetSetting(application, "formXY", "x", "d"), "1");
+
+    const std::wstring section = L"Software\\" + Utf8ToWide(application) + L"\\formXY";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, section.c_str(), 0, KEY_SET_VALUE, &key),
+              ERROR_SUCCESS);
+    const wchar_t other[] = L"2000";
+    EXPECT_EQ(
+        RegSetValueExW(key, L"x", 0, REG_SZ, reinterpret_cast<const BYTE*>(other), sizeof other),
+        ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(store.GetSetting(application, "formXY", "x", "d"), "2000");
 
     RegDeleteKeyW(HKEY_CURRENT_USER, section.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, (L"Software\\" + Utf8ToWide(application)).c_str());
