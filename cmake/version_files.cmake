@@ -1,5 +1,6 @@
 # The files that name the version, made from project()'s at configure time into the build
-# tree: the Windows version record's header and the manifest, and both manual pages.
+# tree: the Windows version record's header and the manifest, and both manual pages
+# (velmora-info's with its options, from cmake/velmora_info_options.cmake).
 
 # The version record and the manifest take four numbers; a version without a fourth has 0.
 set(VELMORA_VERSION_BUILD 0)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "memory_forms.h"
-#include "settings/memory_settings_store.h"
+#include "memory_settings_store.h"
 #include "temp_folder.h"
 #include "ui/dialog.h"
 #include "ui/file_filter.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "common/scoped_handles_win32.h"
 #include "inspection/inspect_firmware_image.h"
 #include "recording_host.h"
 #include "sample_image.h"
@@ -14,13 +15,13 @@ namespace {
 TEST(ImageOpenedReadOnly, ReadsAnImageThatAnotherProgramKeepsFromWriters) {
     TempFolder folder;
     const auto path = folder.Write("image.Bin", SampleImage(kWholeImageLength));
-    const HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    win32::FileHandle other(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(other);
     RecordingHost host;
 
     const FirmwareInfo info = InspectFirmwareImage(Utf8FromPath(path), host);
-    CloseHandle(other);
+    other.Reset();
 
     EXPECT_TRUE(host.errors.empty()) << host.errors.front();
     EXPECT_EQ(info.Userdb, SampleFieldText(FirmwareFieldTable[4]));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/image_paths.h"
+#include "common/scoped_handles_win32.h"
 #include "common/utf8.h"
 #include "inspection/read_image_fields.h"
 #include "sample_image.h"
@@ -35,13 +36,13 @@ TEST(VisitImagePaths, ANameWithAnUnpairedSurrogateIsFoundOpenedAndNamedExactly) 
     TempFolder folder;
     const std::wstring name = L"a\xD800.bin";
     const std::wstring path = folder.Path().wstring() + L"\\" + name;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system takes no such name";
+    win32::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) GTEST_SKIP() << "this file system takes no such name";
     const std::vector<std::uint8_t> image = SampleImage(kWholeImageLength);
     DWORD written = 0;
-    WriteFile(file, image.data(), static_cast<DWORD>(image.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.Get(), image.data(), static_cast<DWORD>(image.size()), &written, nullptr);
+    file.Reset();
 
     const std::string root = Utf16ToWtf8(std::wstring_view(folder.Path().wstring()));
     Recorder recorder;

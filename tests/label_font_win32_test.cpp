@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "common/scoped_handles_win32.h"
 #include "common/wide_text_win32.h"
 #include "forms/form_win32.h"
 #include "forms/screen_units.h"
@@ -32,19 +34,13 @@ protected:
         font = reinterpret_cast<HFONT>(SendMessageW(report, WM_GETFONT, 0, 0));
         ASSERT_NE(font, nullptr) << "the report label carries no font";
         ASSERT_EQ(GetObjectW(font, sizeof logFont, &logFont), static_cast<int>(sizeof logFont));
-        dc = CreateCompatibleDC(nullptr);
-        previous = SelectObject(dc, font);
-    }
-    void TearDown() override {
-        if (dc) {
-            SelectObject(dc, previous);
-            DeleteDC(dc);
-        }
+        dc.Reset(CreateCompatibleDC(nullptr));
+        selected.emplace(dc.Get(), font);
     }
 
     LONG Width(const std::wstring& text) {
         SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
         return size.cx;
     }
 
@@ -54,8 +50,8 @@ protected:
     std::unique_ptr<forms::Form> form;
     HFONT font = nullptr;  // the form's own, freed with it
     LOGFONTW logFont{};
-    HDC dc = nullptr;
-    HGDIOBJ previous = nullptr;
+    win32::MemoryDc dc;
+    std::optional<win32::Selection> selected;  // goes before the DC it is made in
 };
 
 // What is asked for, whatever face the system then substitutes: the layout's face, its size
@@ -77,8 +73,9 @@ TEST_F(LabelFontWin32, DrawsTheControlBytePlaceholderAtOneCharactersWidth) {
     const std::wstring placeholder = Utf8ToWide(std::string(kControlBytePlaceholder));
     ASSERT_EQ(placeholder.size(), 1u);
     WORD glyph = 0;
-    ASSERT_EQ(GetGlyphIndicesW(dc, placeholder.c_str(), 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS),
-              1u);
+    ASSERT_EQ(
+        GetGlyphIndicesW(dc.Get(), placeholder.c_str(), 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS),
+        1u);
     EXPECT_NE(glyph, 0xFFFF) << "the label font has no glyph for the placeholder";
     EXPECT_EQ(Width(placeholder), Width(L"A"));
     EXPECT_EQ(Width(L"MAIN" + placeholder + placeholder + L"B"), Width(L"MAIN__B"));

@@ -2,8 +2,8 @@
 
 #include "main_form_points.h"
 #include "memory_forms.h"
+#include "memory_settings_store.h"
 #include "sample_image.h"
-#include "settings/memory_settings_store.h"
 #include "temp_folder.h"
 #include "ui/application.h"
 #include "ui/main_form.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scoped_handles_win32.h"
 #include "common/wide_text_win32.h"
 #include "inspection/inspect_firmware_image.h"
 #include "inspection/non_regular_file.h"
@@ -17,14 +18,8 @@ namespace {
 // What a case leaves in place while the image is read: its folder and any handle that keeps
 // the thing alive (a pipe's server end and its clients).
 struct Scene {
-    Scene() = default;
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
-    ~Scene() {
-        for (const HANDLE handle : held) CloseHandle(handle);
-    }
     TempFolder folder;
-    std::vector<HANDLE> held;
+    std::vector<win32::FileHandle> held;
 };
 
 using Maker = std::filesystem::path (*)(Scene&);
@@ -41,10 +36,10 @@ void PrintTo(const SpecialCase& c, std::ostream* out) { *out << c.what; }
 std::filesystem::path SilentPipe(Scene& scene) {
     const std::wstring name =
         L"\\\\.\\pipe\\velmora-test-" + std::to_wstring(std::random_device{}());
-    const HANDLE server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND,
-                                           PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
-    if (server == INVALID_HANDLE_VALUE) return {};
-    scene.held.push_back(server);
+    win32::FileHandle server(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND,
+                                              PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr));
+    if (!server) return {};
+    scene.held.push_back(std::move(server));
     return name;
 }
 
@@ -65,7 +60,7 @@ const SpecialCase kCases[] = {
      [](Scene& scene) {
          const auto name = SilentPipe(scene);
          // Its one instance already has a client.
-         scene.held.push_back(
+         scene.held.emplace_back(
              CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
          return name;
      },

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "common/scoped_handles_win32.h"
 #include "common/wide_text_win32.h"
 #include "inspection/inspect_firmware_image.h"
 #include "recording_host.h"
@@ -13,12 +14,13 @@ TEST(ReadFirmwareImageWin32, FileLockedByAnotherHandleGivesTheSystemsMessage) {
     TempFolder folder;
     const auto path = folder.Write("locked.Bin", SampleImage(kWholeImageLength));
     // Another program holds the image open and lets nobody else in.
-    HANDLE locker = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(locker, INVALID_HANDLE_VALUE);
+    win32::FileHandle locker(
+        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(locker);
 
     RecordingHost host;
     const FirmwareInfo info = InspectFirmwareImage(Utf8FromPath(path), host);
-    CloseHandle(locker);
+    locker.Reset();
 
     EXPECT_EQ(info, FirmwareInfo{});
     ASSERT_EQ(host.errors.size(), 1u);
@@ -28,16 +30,16 @@ TEST(ReadFirmwareImageWin32, FileLockedByAnotherHandleGivesTheSystemsMessage) {
 TEST(ReadFirmwareImageWin32, OthersMayReadTheImageWhileItIsRead) {
     TempFolder folder;
     const auto path = folder.Write("shared.Bin", SampleImage(kWholeImageLength));
-    HANDLE reader = INVALID_HANDLE_VALUE;
+    win32::FileHandle reader;
     RecordingHost host;
     // While the image is open here, another program opens it for reading.
     host.onPendingEvents = [&] {
-        reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                             nullptr);
+        reader.Reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
     };
     const FirmwareInfo info = InspectFirmwareImage(Utf8FromPath(path), host);
-    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
-    CloseHandle(reader);
+    EXPECT_TRUE(reader);
+    reader.Reset();
     EXPECT_TRUE(host.errors.empty());
     EXPECT_EQ(info.Userdb, SampleFieldText(FirmwareFieldTable[4]));
 }

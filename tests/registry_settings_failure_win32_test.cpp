@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "common/scoped_handles_win32.h"
 #include "common/wide_text_win32.h"
 #include "settings/registry_settings_store_win32.h"
 
@@ -13,35 +14,33 @@ namespace {
 
 // Gives HKCU\<path> the DACL in `sddl`, where the key exists. The owner may always do this.
 void SetSecurity(const std::wstring& path, const wchar_t* sddl) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, WRITE_DAC, &key) != ERROR_SUCCESS) return;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
-                                                             nullptr)) {
-        RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor);
-        LocalFree(descriptor);
-    }
-    RegCloseKey(key);
+    win32::RegistryKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, WRITE_DAC, key.Receive()) !=
+        ERROR_SUCCESS)
+        return;
+    win32::LocalMemory<void> descriptor;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1,
+                                                             descriptor.Receive(), nullptr))
+        RegSetKeySecurity(key.Get(), DACL_SECURITY_INFORMATION, descriptor.Get());
 }
 
 // Whether any value lies in HKCU\<path> or below it.
 bool HoldsAnyValue(const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    win32::RegistryKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return false;
     DWORD subkeys = 0;
     DWORD values = 0;
-    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                     nullptr, nullptr, nullptr);
+    RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                     nullptr, nullptr, nullptr, nullptr);
     bool holds = values > 0;
     for (DWORD index = 0; index < subkeys && !holds; ++index) {
         wchar_t name[256];
         DWORD length = 256;
-        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) ==
+        if (RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) ==
             ERROR_SUCCESS)
             holds = HoldsAnyValue(path + L"\\" + name);
     }
-    RegCloseKey(key);
     return holds;
 }
 
@@ -73,14 +72,15 @@ TEST_P(RegistryWriteRefused, StoresNothingAndReadsTheDefault) {
     const RefusedWrite& c = GetParam();
     if (c.readOnlySection) {
         const std::wstring section = Root() + L"\\" + Utf8ToWide(c.section);
-        HKEY key = nullptr;
+        win32::RegistryKey key;
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, section.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr),
+                                  nullptr, key.Receive(), nullptr),
                   ERROR_SUCCESS);
-        RegCloseKey(key);
+        key.Reset();
         SetSecurity(section, L"D:P(A;;GR;;;WD)");
-        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, section.c_str(), 0, KEY_SET_VALUE, &key),
-                  ERROR_ACCESS_DENIED)
+        ASSERT_EQ(
+            RegOpenKeyExW(HKEY_CURRENT_USER, section.c_str(), 0, KEY_SET_VALUE, key.Receive()),
+            ERROR_ACCESS_DENIED)
             << "the section can still be written";
     }
     RegistrySettingsStore store;

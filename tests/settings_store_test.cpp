@@ -5,11 +5,12 @@
 #include <random>
 #include <vector>
 
-#include "settings/memory_settings_store.h"
+#include "memory_settings_store.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
+#include "common/scoped_handles_win32.h"
 #include "common/wide_text_win32.h"
 #include "settings/registry_settings_store_win32.h"
 #endif
@@ -108,14 +109,38 @@ TEST(RegistrySettingsStore, StoresOneStringValuePerKeyUnderTheSection) {
     wchar_t value[32] = {};
     DWORD bytes = sizeof value;
     DWORD type = 0;
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, section.c_str(), 0, KEY_QUERY_VALUE, &key),
+    win32::RegistryKey key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, section.c_str(), 0, KEY_QUERY_VALUE, key.Receive()),
               ERROR_SUCCESS);
-    EXPECT_EQ(RegQueryValueExW(key, L"x", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
+    EXPECT_EQ(
+        RegQueryValueExW(key.Get(), L"x", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes),
+        ERROR_SUCCESS);
+    key.Reset();
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_STREQ(value, L"7680");
+
+    RegDeleteKeyW(HKEY_CURRENT_USER, section.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, (L"Software\\" + Utf8ToWide(application)).c_str());
+}
+
+// Nothing is kept between calls: a value another program writes is what the next read through
+// the same store gives.
+TEST(RegistrySettingsStore, ReadsWhatAnotherProgramWroteSince) {
+    RegistrySettingsStore store;
+    const std::string application = "VelmoraTest" + std::to_string(std::random_device{}());
+    store.SaveSetting(application, "formXY", "x", "1");
+    EXPECT_EQ(store.GetSetting(application, "formXY", "x", "d"), "1");
+
+    const std::wstring section = L"Software\\" + Utf8ToWide(application) + L"\\formXY";
+    win32::RegistryKey key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, section.c_str(), 0, KEY_SET_VALUE, key.Receive()),
+              ERROR_SUCCESS);
+    const wchar_t other[] = L"2000";
+    EXPECT_EQ(RegSetValueExW(key.Get(), L"x", 0, REG_SZ, reinterpret_cast<const BYTE*>(other),
+                             sizeof other),
+              ERROR_SUCCESS);
+    key.Reset();
+    EXPECT_EQ(store.GetSetting(application, "formXY", "x", "d"), "2000");
 
     RegDeleteKeyW(HKEY_CURRENT_USER, section.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, (L"Software\\" + Utf8ToWide(application)).c_str());

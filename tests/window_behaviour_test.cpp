@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "memory_forms.h"
-#include "settings/memory_settings_store.h"
+#include "memory_settings_store.h"
 #include "ui/about_form.h"
 #include "ui/application.h"
 #include "ui/main_form.h"

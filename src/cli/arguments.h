@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
+
+// kMostJobs and kUsage, made from the table of options (src/cli/options.cmake).
+#include "cli/option_texts.h"
 
 // What the command line asks for.
 struct Arguments {
@@ -14,13 +16,6 @@ struct Arguments {
     std::vector<std::string> paths;  // UTF-8, in the order given
     std::string problem;             // why the command line is unusable, for UsageError
 };
-
-// The most reads --jobs may ask for.
-inline constexpr unsigned kMostJobs = 256;
-
-// The one-line usage, without a line break.
-inline constexpr std::string_view kUsage =
-    "usage: velmora-info [--json] [-j N | --jobs N] [--] PATH...";
 
 // Reads the arguments after the program's name. Options may stand anywhere before "--";
 // everything after it is a PATH, and so is "-" and anything not starting with "-". The

@@ -9,6 +9,7 @@
 #include "cli/image_name.h"
 #include "cli/image_paths.h"
 #include "common/long_path_win32.h"
+#include "common/scoped_handles_win32.h"
 #include "common/utf8.h"
 #include "common/wide_text_win32.h"
 
@@ -16,22 +17,6 @@ namespace {
 
 // Windows opens every image by its path.
 const std::shared_ptr<const OpenFolder> kByPath;
-
-// Closes a search on every way out of it.
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    ~FindHandle() {
-        if (IsOpen()) FindClose(handle_);
-    }
-    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 // A name or path in both forms the walk needs: wide for the system, WTF-8 for the report.
 struct Name {
@@ -86,8 +71,8 @@ DWORD ForEachEntry(const std::wstring& folder, Keep keep) {
                                      ? folder + L"*"
                                      : folder + L"\\*";
     WIN32_FIND_DATAW entry;
-    const FindHandle search(FindFirstFileW(SystemPath(pattern).c_str(), &entry));
-    if (!search.IsOpen()) {
+    const win32::FindHandle search(FindFirstFileW(SystemPath(pattern).c_str(), &entry));
+    if (!search) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND ? 0 : error;  // a drive with nothing on it
     }

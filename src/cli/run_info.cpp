@@ -11,20 +11,12 @@
 
 namespace {
 
-constexpr std::string_view kHelp =
+// --help: the usage, this, the options (kOptionsHelp), and the statuses.
+constexpr std::string_view kHelpAbout =
     "Prints the five identification texts (Bootloader, Maincode, CAS_data, Defaultdb, Userdb)\n"
     "of each STARSAT 4200/4000 firmware image. A PATH that is a folder is searched, with its\n"
-    "subfolders, for files whose names end in .bin in any letter case.\n"
-    "\n"
-    "  --json        one JSON object per file, one per line\n"
-    "  -j, --jobs N  read up to N images at once (1 to 256; 1 reads one after another);\n"
-    "                by default one after another while reads are quick, and up to 64\n"
-    "                at once when they wait on a slow disk or network; the output is the\n"
-    "                same in any case\n"
-    "  --help        show this help and exit\n"
-    "  --version     show the version and exit\n"
-    "  --            take every later argument as a PATH\n"
-    "\n"
+    "subfolders, for files whose names end in .bin in any letter case.\n";
+constexpr std::string_view kHelpStatus =
     "Exit status: 0 when every file gave all five texts, 1 when any did not or a folder's\n"
     "entry could not be examined, 2 for a usage error, 3 when the output could not be written.\n";
 
@@ -75,7 +67,8 @@ ExitStatus RunInfo(const std::vector<std::string>& arguments, Output& output) {
             output.Failure(std::string(kUsage) + '\n');
             return ExitStatus::UsageError;
         case Arguments::Action::Help:
-            output.Result(std::string(kUsage) + '\n' + std::string(kHelp));
+            output.Result(std::string(kUsage) + '\n' + std::string(kHelpAbout) + '\n' +
+                          std::string(kOptionsHelp) + '\n' + std::string(kHelpStatus));
             break;
         case Arguments::Action::Version:
             output.Result("velmora-info " VELMORA_VERSION_STRING "\n");

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "common/scoped_handles_win32.h"
+
 std::wstring Utf8ToWide(std::string_view text) {
     if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
@@ -22,12 +24,12 @@ std::string WideToUtf8(std::wstring_view text) {
 }
 
 std::string SystemMessage(unsigned long errorCode, std::string_view whatFailed) {
-    wchar_t* buffer = nullptr;
+    win32::LocalMemory<wchar_t> buffer;
+    // With FORMAT_MESSAGE_ALLOCATE_BUFFER the call takes where to put the text it allocates.
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, errorCode, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring message(buffer ? buffer : L"", length);
-    LocalFree(buffer);
+        nullptr, errorCode, 0, reinterpret_cast<wchar_t*>(buffer.Receive()), 0, nullptr);
+    std::wstring message(buffer ? buffer.Get() : L"", length);
     while (!message.empty() &&
            (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();

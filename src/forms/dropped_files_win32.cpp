@@ -1,6 +1,7 @@
 #include "forms/dropped_files_win32.h"
 
 #include "common/library_function_win32.h"
+#include "common/scoped_handles_win32.h"
 #include "common/wide_text_win32.h"
 
 namespace forms {
@@ -22,13 +23,8 @@ bool IsFullPath(const std::wstring& path) {
 class ShellLibrary {
 public:
     ShellLibrary() : module_(LoadLibraryW(L"shell32.dll")) {
-        queryFile = LibraryFunction<decltype(queryFile)>(module_, "DragQueryFileW");
-        finish = LibraryFunction<decltype(finish)>(module_, "DragFinish");
-    }
-    ShellLibrary(const ShellLibrary&) = delete;
-    ShellLibrary& operator=(const ShellLibrary&) = delete;
-    ~ShellLibrary() {
-        if (module_) FreeLibrary(module_);
+        queryFile = LibraryFunction<decltype(queryFile)>(module_.Get(), "DragQueryFileW");
+        finish = LibraryFunction<decltype(finish)>(module_.Get(), "DragFinish");
     }
 
     bool Loaded() const { return queryFile && finish; }
@@ -37,7 +33,7 @@ public:
     void(WINAPI* finish)(HDROP) = nullptr;
 
 private:
-    HMODULE module_;
+    win32::Library module_;
 };
 
 }  // namespace

@@ -60,29 +60,26 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
 
     // The pictures are stored run-length compressed, which a DIB section cannot hold: the
     // system expands them into a bitmap of the screen's own format, as every version can.
-    background_ = static_cast<HBITMAP>(LoadImageW(
-        instance, MAKEINTRESOURCEW(PictureResource(layout.background)), IMAGE_BITMAP, 0, 0, 0));
+    background_.Reset(static_cast<HBITMAP>(LoadImageW(
+        instance, MAKEINTRESOURCEW(PictureResource(layout.background)), IMAGE_BITMAP, 0, 0, 0)));
     if (background_) {
         BITMAP bitmap{};
-        GetObjectW(background_, sizeof bitmap, &bitmap);
+        GetObjectW(background_.Get(), sizeof bitmap, &bitmap);
         backgroundSize_ = {bitmap.bmWidth, bitmap.bmHeight};
         // Where the window reaches past its picture it continues the picture's bottom edge.
-        const HDC screen = GetDC(nullptr);
-        const HDC memory = CreateCompatibleDC(screen);
-        const HGDIOBJ previous = SelectObject(memory, background_);
-        fill_ = GetPixel(memory, 0, bitmap.bmHeight - 1);
-        SelectObject(memory, previous);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
+        const win32::WindowDc screen(nullptr);
+        const win32::MemoryDc memory(CreateCompatibleDC(screen.Get()));
+        const win32::Selection picture(memory.Get(), background_.Get());
+        fill_ = GetPixel(memory.Get(), 0, bitmap.bmHeight - 1);
     }
 
     // The font's size is its em in pixels, and lines follow each other at that pitch, the
     // line height of Lucida Console; a substitute font with more leading then still puts
     // every line where the picture expects it. Points are taken at the picture's scale.
     linePitch_ = PointsToPixels(layout.labelFont.points, kPictureDotsPerInch);
-    font_ = CreateFontW(-linePitch_, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        FIXED_PITCH | FF_MODERN, Utf8ToWide(layout.labelFont.face).c_str());
+    font_.Reset(CreateFontW(-linePitch_, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            FIXED_PITCH | FF_MODERN, Utf8ToWide(layout.labelFont.face).c_str()));
 
     // WS_POPUP: no frame, title bar or system menu. WS_EX_TOOLWINDOW: no taskbar button.
     CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, Utf8ToWide(layout.caption).c_str(),
@@ -113,7 +110,7 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
             bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
             window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(label.id)), instance, nullptr);
         // The label carries the font it is drawn in, so that whoever asks it learns the face.
-        SendMessageW(labelWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        SendMessageW(labelWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
         labels_.push_back({label.id, label.fit, labelWindow,
                            label.lineEnd > 0 ? ToLayoutPixels(label.lineEnd) : clientWidth_});
     }
@@ -128,10 +125,7 @@ Win32Form::~Win32Form() {
         DestroyWindow(window);
         toolkit_.WindowDestroyed();
     }
-    if (font_) DeleteObject(font_);
-    if (background_) DeleteObject(background_);
-    if (bigIcon_) DestroyIcon(bigIcon_);
-    if (smallIcon_) DestroyIcon(smallIcon_);
+    // The font, the picture and the icons go after the window that used them.
 }
 
 void Win32Form::Load() {
@@ -153,14 +147,14 @@ void Win32Form::Show() {
 void Win32Form::OnSetApplicationIcon() {
     if (bigIcon_) return;
     const HINSTANCE instance = toolkit_.Instance();
-    bigIcon_ =
-        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON), IMAGE_ICON,
-                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    smallIcon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
-                                               IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), 0));
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    bigIcon_.Reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
+                                                 IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                 GetSystemMetrics(SM_CYICON), 0)));
+    smallIcon_.Reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
+                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                   GetSystemMetrics(SM_CYSMICON), 0)));
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
 }
 
 void Win32Form::Unload() {
@@ -290,10 +284,8 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Win32Form::OnPaint() {
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(window_, &paint);
-    PaintBackground(dc, paint.rcPaint, {0, 0});
-    EndPaint(window_, &paint);
+    const win32::PaintDc paint(window_);
+    PaintBackground(paint.Get(), paint.Area(), {0, 0});
 }
 
 bool Win32Form::OnSetCursor() {
@@ -340,7 +332,7 @@ void Win32Form::OnDrawItem(const DRAWITEMSTRUCT& item) {
     PaintBackground(item.hDC, item.rcItem, {inParent.left, inParent.top});
     const LabelWindow* label = FindLabel(static_cast<int>(item.CtlID));
     const int room = label ? LineRoom(*label) : item.rcItem.right - item.rcItem.left;
-    DrawLabelText(item.hDC, {font_, linePitch_, room}, {item.rcItem.left, item.rcItem.top},
+    DrawLabelText(item.hDC, {font_.Get(), linePitch_, room}, {item.rcItem.left, item.rcItem.top},
                   WindowText(item.hwndItem));
 }
 
@@ -384,28 +376,23 @@ void Win32Form::PaintBackground(HDC dc, const RECT& area, POINT origin) const {
                        backgroundSize_.cy - origin.y};
     RECT shown;
     if (background_ && IntersectRect(&shown, &area, &picture)) {
-        const HDC memory = CreateCompatibleDC(dc);
-        const HGDIOBJ previous = SelectObject(memory, background_);
+        const win32::MemoryDc memory(CreateCompatibleDC(dc));
+        const win32::Selection selected(memory.Get(), background_.Get());
         BitBlt(dc, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top,
-               memory, shown.left + origin.x, shown.top + origin.y, SRCCOPY);
-        SelectObject(memory, previous);
-        DeleteDC(memory);
+               memory.Get(), shown.left + origin.x, shown.top + origin.y, SRCCOPY);
     }
     // What lies right of and below the picture.
-    const HBRUSH brush = CreateSolidBrush(fill_);
+    const win32::Brush brush(CreateSolidBrush(fill_));
     const RECT right{std::max(area.left, picture.right), area.top, area.right, area.bottom};
     const RECT below{area.left, std::max(area.top, picture.bottom),
                      std::min(area.right, picture.right), area.bottom};
     for (const RECT& strip : {right, below})
-        if (strip.left < strip.right && strip.top < strip.bottom) FillRect(dc, &strip, brush);
-    DeleteObject(brush);
+        if (strip.left < strip.right && strip.top < strip.bottom) FillRect(dc, &strip, brush.Get());
 }
 
 SIZE Win32Form::MeasureText(const LabelWindow& label, const std::wstring& text) const {
-    const HDC dc = GetDC(window_);
-    const SIZE size = MeasureLabelText(dc, {font_, linePitch_, LineRoom(label)}, text);
-    ReleaseDC(window_, dc);
-    return size;
+    const win32::WindowDc dc(window_);
+    return MeasureLabelText(dc.Get(), {font_.Get(), linePitch_, LineRoom(label)}, text);
 }
 
 // Pixels from the label's left edge to where its lines must have ended.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/scoped_handles_win32.h"
 #include "forms/accessible_form.h"
 #include "forms/form.h"
 #include "forms/form_accessible_win32.h"
@@ -93,15 +94,15 @@ private:
     FormEvents& events_;
     ScreenMetrics screen_;
     HWND window_ = nullptr;
-    HBITMAP background_ = nullptr;
+    win32::Bitmap background_;
     SIZE backgroundSize_{};
     COLORREF fill_ = RGB(0, 0, 0);  // where the client reaches past the picture
-    HFONT font_ = nullptr;
+    win32::Font font_;
     int linePitch_ = 0;    // pixels from one label line to the next
     int clientWidth_ = 0;  // pixels
     bool showsApplicationIcon_ = false;
-    HICON bigIcon_ = nullptr;
-    HICON smallIcon_ = nullptr;
+    win32::Icon bigIcon_;
+    win32::Icon smallIcon_;
     std::vector<PixelArea> areas_;
     std::vector<LabelWindow> labels_;
     std::optional<int> pressedArea_;  // the area a left press began on, until release

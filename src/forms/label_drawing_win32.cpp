@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/scoped_handles_win32.h"
 #include "forms/label_lines.h"
 
 namespace forms {
@@ -26,19 +27,14 @@ void DrawLine(HDC dc, HFONT font, POINT at, const std::wstring& line, int room) 
     // Character widths scale with the font's average width: start from the proportion
     // that would fit and narrow on until the measured line does.
     face.lfWidth = std::max(1L, metrics.tmAveCharWidth * room / extent.cx);
-    const HGDIOBJ previous = GetCurrentObject(dc, OBJ_FONT);
     for (;;) {
-        const HFONT condensed = CreateFontIndirectW(&face);
-        SelectObject(dc, condensed);
+        const win32::Font condensed(CreateFontIndirectW(&face));
+        const win32::Selection selected(dc, condensed.Get());
         GetTextExtentPoint32W(dc, line.c_str(), length, &extent);
         if (extent.cx <= room || face.lfWidth <= 1) {
             TextOutW(dc, at.x, at.y, line.c_str(), length);
-            SelectObject(dc, previous);
-            DeleteObject(condensed);
             return;
         }
-        SelectObject(dc, previous);
-        DeleteObject(condensed);
         --face.lfWidth;
     }
 }
@@ -46,7 +42,7 @@ void DrawLine(HDC dc, HFONT font, POINT at, const std::wstring& line, int room) 
 }  // namespace
 
 SIZE MeasureLabelText(HDC dc, const LabelText& style, const std::wstring& text) {
-    const HGDIOBJ previous = SelectObject(dc, style.font);
+    const win32::Selection selected(dc, style.font);
     const std::vector<std::wstring> lines = LabelLines(text);
     LONG width = 0;
     for (const std::wstring& line : lines) {
@@ -55,12 +51,11 @@ SIZE MeasureLabelText(HDC dc, const LabelText& style, const std::wstring& text) 
         // A longer line is drawn condensed to the room there is.
         width = std::max(width, std::min<LONG>(size.cx, style.room));
     }
-    SelectObject(dc, previous);
     return {width, static_cast<LONG>(lines.size()) * style.linePitch};
 }
 
 void DrawLabelText(HDC dc, const LabelText& style, POINT topLeft, const std::wstring& text) {
-    const HGDIOBJ previousFont = SelectObject(dc, style.font);
+    const win32::Selection selected(dc, style.font);
     const int previousMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF previousColour = SetTextColor(dc, RGB(0, 0, 0));
     const UINT previousAlign = SetTextAlign(dc, TA_LEFT | TA_BASELINE);
@@ -77,7 +72,6 @@ void DrawLabelText(HDC dc, const LabelText& style, POINT topLeft, const std::wst
     SetTextAlign(dc, previousAlign);
     SetTextColor(dc, previousColour);
     SetBkMode(dc, previousMode);
-    SelectObject(dc, previousFont);
 }
 
 }  // namespace forms

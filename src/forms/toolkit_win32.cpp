@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "common/folder_path.h"
+#include "common/scoped_handles_win32.h"
 #include "common/wide_text_win32.h"
 #include "forms/form_win32.h"
 #include "forms/screen_units.h"
@@ -33,11 +34,10 @@ std::unique_ptr<Form> Win32Toolkit::CreateForm(const FormLayout& layout, FormEve
 }
 
 ScreenMetrics Win32Toolkit::Screen() const {
-    const HDC screen = GetDC(nullptr);
+    const win32::WindowDc screen(nullptr);
     ScreenMetrics metrics;
-    metrics.twipsPerPixelX = TwipsPerPixel(GetDeviceCaps(screen, LOGPIXELSX));
-    metrics.twipsPerPixelY = TwipsPerPixel(GetDeviceCaps(screen, LOGPIXELSY));
-    ReleaseDC(nullptr, screen);
+    metrics.twipsPerPixelX = TwipsPerPixel(GetDeviceCaps(screen.Get(), LOGPIXELSX));
+    metrics.twipsPerPixelY = TwipsPerPixel(GetDeviceCaps(screen.Get(), LOGPIXELSY));
     metrics.width = PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), metrics.twipsPerPixelX);
     metrics.height = PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), metrics.twipsPerPixelY);
     return metrics;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "common/long_path_win32.h"
+#include "common/scoped_handles_win32.h"
 #include "common/utf8.h"
 #include "common/wide_text_win32.h"
 #include "inspection/image_file.h"
@@ -31,9 +32,9 @@ ImageFile::ImageFile(const std::string& path) {
     // Others may go on reading the image while it is open here; nothing is created. The path
     // may be WTF-8, for a name that holds an unpaired surrogate, and of any length.
     const std::wstring wide = SystemPath(Wtf8ToUtf16<wchar_t>(path));
-    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    win32::FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) {
         const DWORD error = GetLastError();
         // A folder cannot be opened as a file at all: the system says only "Access denied.".
         const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -42,21 +43,21 @@ ImageFile::ImageFile(const std::string& path) {
         failure_ = folder ? kFolderText : SystemMessage(error, "Opening the file");
         return;
     }
-    handle_ = reinterpret_cast<Handle>(file);
-
-    std::string refusal = Classify(file, length_);
-    if (!refusal.empty()) Refuse(std::move(refusal));
+    // Kept only as an image: a file refused is closed as `file` goes.
+    std::string refusal = Classify(file.Get(), length_);
+    if (!refusal.empty()) {
+        Refuse(std::move(refusal));
+        return;
+    }
+    handle_ = reinterpret_cast<Handle>(file.Release());
 }
 
 ImageFile::~ImageFile() {
     if (IsOpen()) CloseHandle(Win32Handle(handle_));
 }
 
-void ImageFile::Refuse(std::string description) {
-    CloseHandle(Win32Handle(handle_));
-    handle_ = kClosed;
-    failure_ = std::move(description);
-}
+// Before the handle is kept: the constructor's scoped handle closes it.
+void ImageFile::Refuse(std::string description) { failure_ = std::move(description); }
 
 bool ImageFile::ReadAt(std::int32_t offset, std::uint8_t* into, std::int32_t count,
                        std::string& failure) const {

@@ -10,11 +10,15 @@
 #include "settings/settings_store.h"
 
 // Settings in Qt's per-user INI file for the application (on Linux
-// ~/.config/<application>/<application>.ini), one group per section. Every read first takes
-// in what other programs may have written since, and every save is written through at once;
-// a file that cannot be written leaves the program running on what it had. The file stays its
-// owner's: a run as another user (root with the user's home) reads it and leaves it as it is.
-// The folder is XDG_CONFIG_HOME's only where that is an absolute path.
+// ~/.config/<application>/<application>.ini), one group per section. The file is kept as it
+// was last read: every read first reads it again when its length or time of change differ, so
+// it takes in what other programs wrote since (but for a save held, below, whose lock cannot
+// be had). Every save is written through at once, as a
+// whole new file put in place of the old by one rename (QSettings' own), so a save of several
+// keys lands whole or not at all. A file that cannot be written leaves the program running on
+// what it had: the values stay held in Qt, reads give them, and the next read tries the write
+// again. The file stays its owner's: a run as another user (root with the user's home) reads it
+// and leaves it as it is. The folder is XDG_CONFIG_HOME's only where that is an absolute path.
 //
 // Only a regular file, or a link that resolves to one, is read or written: a folder, a FIFO
 // or a device in its place reads as no settings and is never replaced, and a link stays a

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/scoped_handles_win32.h"
 #include "common/wide_text_win32.h"
 
 namespace {
@@ -12,28 +13,12 @@ std::wstring SectionPath(const std::string& application, const std::string& sect
     return L"Software\\" + Utf8ToWide(application) + L"\\" + Utf8ToWide(section);
 }
 
-// Closes the key on every way out.
-class RegistryKey {
-public:
-    RegistryKey() = default;
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-    ~RegistryKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    HKEY* Receive() { return &key_; }
-    HKEY Get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
 }  // namespace
 
 std::string RegistrySettingsStore::GetSetting(const std::string& application,
                                               const std::string& section, const std::string& key,
                                               const std::string& defaultValue) const {
-    RegistryKey sectionKey;
+    win32::RegistryKey sectionKey;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionPath(application, section).c_str(), 0,
                       KEY_QUERY_VALUE, sectionKey.Receive()) != ERROR_SUCCESS)
         return defaultValue;
@@ -60,7 +45,7 @@ std::string RegistrySettingsStore::GetSetting(const std::string& application,
 // to back leaves the smallest gap in which a killed program could leave some of them old.
 void RegistrySettingsStore::SaveSettings(const std::string& application, const std::string& section,
                                          const SettingValues& values) {
-    RegistryKey sectionKey;
+    win32::RegistryKey sectionKey;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, SectionPath(application, section).c_str(), 0, nullptr,
                         REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, sectionKey.Receive(),
                         nullptr) != ERROR_SUCCESS)

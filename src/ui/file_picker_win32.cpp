@@ -42,18 +42,14 @@ OPENFILENAMEW MakeOpenFileRecord(const OpenFileRequest& request, HWND owner, HIN
     return record;
 }
 
-Win32FilePicker::~Win32FilePicker() {
-    if (module_) FreeLibrary(module_);
-}
-
 const Win32FilePicker::DialogLibrary* Win32FilePicker::Library() {
-    if (!module_) module_ = LoadLibraryW(L"comdlg32.dll");
+    if (!module_) module_.Reset(LoadLibraryW(L"comdlg32.dll"));
     if (!module_) return nullptr;
     if (!library_.getOpenFileName) {
         library_.getOpenFileName =
-            LibraryFunction<decltype(library_.getOpenFileName)>(module_, "GetOpenFileNameW");
-        library_.extendedError =
-            LibraryFunction<decltype(library_.extendedError)>(module_, "CommDlgExtendedError");
+            LibraryFunction<decltype(library_.getOpenFileName)>(module_.Get(), "GetOpenFileNameW");
+        library_.extendedError = LibraryFunction<decltype(library_.extendedError)>(
+            module_.Get(), "CommDlgExtendedError");
     }
     if (!library_.getOpenFileName || !library_.extendedError) return nullptr;
     return &library_;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "common/scoped_handles_win32.h"
 #include "forms/toolkit.h"
 #include "ui/file_picker.h"
 
@@ -31,7 +32,6 @@ public:
     Win32FilePicker(HINSTANCE instance, forms::Toolkit& toolkit,
                     std::size_t nameCapacity = kOpenFileNameCapacity)
         : instance_(instance), toolkit_(toolkit), nameCapacity_(nameCapacity) {}
-    ~Win32FilePicker() override;
     Win32FilePicker(const Win32FilePicker&) = delete;
     Win32FilePicker& operator=(const Win32FilePicker&) = delete;
 
@@ -50,7 +50,7 @@ private:
     HINSTANCE instance_;
     forms::Toolkit& toolkit_;
     std::size_t nameCapacity_;
-    HMODULE module_ = nullptr;
+    win32::Library module_;
     DialogLibrary library_;
 };
 

@@ -361,6 +361,13 @@ class VelmoraInfo(Fixtures):
         run = self.run_program("--version")
         self.assertEqual((run.status, run.out, run.err), (0, f"velmora-info {VERSION}\n", ""))
 
+    def test_the_readme_quotes_help_word_for_word(self):
+        readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../README.md")
+        with open(readme, encoding="utf-8") as file:
+            quoted = re.search(r"^\$ velmora-info --help\n(.*?)^```$", file.read(), re.M | re.S)
+        self.assertIsNotNone(quoted, "the README quotes no `$ velmora-info --help`")
+        self.assertEqual(quoted.group(1), self.run_program("--help").out)
+
     def test_a_name_in_cyrillic_and_greek_letters(self):
         name = "прошивка-αβγ.Bin"
         self.write(name, sample_image(WHOLE_IMAGE_LENGTH))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "accessible_probe.h"
+#include "common/scoped_handles_win32.h"
 #include "common/wide_text_win32.h"
 #include "e2e_environment.h"
 #include "main_form_points.h"
@@ -56,19 +57,19 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 // Whether the process has loaded a module of that file name.
 bool HasLoaded(DWORD process, const wchar_t* name) {
-    const HANDLE handle = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, process);
+    const win32::KernelHandle handle(
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, process));
     if (!handle) return false;
     HMODULE modules[512];
     DWORD bytes = 0;
     bool found = false;
-    if (EnumProcessModules(handle, modules, sizeof modules, &bytes)) {
+    if (EnumProcessModules(handle.Get(), modules, sizeof modules, &bytes)) {
         for (DWORD at = 0; at < bytes / sizeof(HMODULE) && !found; ++at) {
             wchar_t file[MAX_PATH];
-            if (GetModuleBaseNameW(handle, modules[at], file, MAX_PATH))
+            if (GetModuleBaseNameW(handle.Get(), modules[at], file, MAX_PATH))
                 found = lstrcmpiW(file, name) == 0;
         }
     }
-    CloseHandle(handle);
     return found;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scoped_handles_win32.h"
 #include "common/wide_text_win32.h"
 #include "e2e_environment.h"
 #include "main_form_points.h"
@@ -36,10 +37,8 @@ int ExpectedDpi() {
 }
 
 int ScreenDpi() {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
+    const win32::WindowDc screen(nullptr);
+    return GetDeviceCaps(screen.Get(), LOGPIXELSY);
 }
 
 SIZE ClientSize(HWND window) {
@@ -67,18 +66,15 @@ public:
         info.bmiHeader.biHeight = -size_.cy;  // top-down
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
-        const HDC screen = GetDC(nullptr);
-        const HDC memory = CreateCompatibleDC(screen);
+        const win32::WindowDc screen(nullptr);
+        const win32::MemoryDc memory(CreateCompatibleDC(screen.Get()));
         void* bits = nullptr;
-        const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        const HGDIOBJ previous = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, size_.cx, size_.cy, screen, origin.x, origin.y, SRCCOPY);
+        const win32::Bitmap bitmap(
+            CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        const win32::Selection selected(memory.Get(), bitmap.Get());
+        BitBlt(memory.Get(), 0, 0, size_.cx, size_.cy, screen.Get(), origin.x, origin.y, SRCCOPY);
         const auto* first = static_cast<const std::uint32_t*>(bits);
         pixels_.assign(first, first + size_.cx * size_.cy);
-        SelectObject(memory, previous);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
     }
 
     // Ink of the black label text: every channel dark. The picture's own dark parts (the

@@ -4,6 +4,7 @@
 
 #include <tuple>
 
+#include "common/scoped_handles_win32.h"
 #include "e2e_environment.h"
 #include "main_form_points.h"
 #include "settings/registry_settings_store_win32.h"
@@ -212,33 +213,31 @@ TEST_F(WindowBehaviourE2E, CloseShowsTheAboutWindowAtTheCentreAndItsCloseEndsThe
 }
 
 TEST(ExecutableResources, LoadAsTheProgramLoadsThem) {
-    const HMODULE exe =
-        LoadLibraryExW(VelmoraExecutable().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(exe, nullptr);
+    const win32::Library exe(
+        LoadLibraryExW(VelmoraExecutable().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_TRUE(exe);
     for (const auto& [id, width, height] :
          {std::tuple{main_form::kLabel1, 440, 254}, std::tuple{main_form::kInfo, 440, 166}}) {
-        const auto picture = static_cast<HBITMAP>(
-            LoadImageW(exe, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-        ASSERT_NE(picture, nullptr) << id;
+        const win32::Bitmap picture(static_cast<HBITMAP>(
+            LoadImageW(exe.Get(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+        ASSERT_TRUE(picture) << id;
         BITMAP bitmap{};
-        GetObjectW(picture, sizeof bitmap, &bitmap);
+        GetObjectW(picture.Get(), sizeof bitmap, &bitmap);
         EXPECT_EQ(bitmap.bmWidth, width);
         EXPECT_EQ(bitmap.bmHeight, height);
-        DeleteObject(picture);
     }
-    const auto hand =
-        static_cast<HCURSOR>(LoadImageW(exe, MAKEINTRESOURCEW(103), IMAGE_CURSOR, 32, 32, 0));
-    ASSERT_NE(hand, nullptr);
+    const win32::Cursor hand(static_cast<HCURSOR>(
+        LoadImageW(exe.Get(), MAKEINTRESOURCEW(103), IMAGE_CURSOR, 32, 32, 0)));
+    ASSERT_TRUE(hand);
     ICONINFO info{};
-    ASSERT_TRUE(GetIconInfo(hand, &info));
+    ASSERT_TRUE(GetIconInfo(hand.Get(), &info));
+    // GetIconInfo makes the cursor's masks anew for the caller.
+    const win32::Bitmap mask(info.hbmMask), colour(info.hbmColor);
     EXPECT_FALSE(info.fIcon);
     EXPECT_EQ(info.xHotspot, 11u) << "the fingertip";
     EXPECT_EQ(info.yHotspot, 0u);
-    DeleteObject(info.hbmMask);
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    DestroyCursor(hand);
-    EXPECT_NE(LoadImageW(exe, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0), nullptr);
-    FreeLibrary(exe);
+    EXPECT_TRUE(win32::Icon(
+        static_cast<HICON>(LoadImageW(exe.Get(), MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0))));
 }
 
 }  // namespace

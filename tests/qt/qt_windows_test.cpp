@@ -1004,6 +1004,28 @@ private slots:
                  qPrintable(ini));
     }
 
+    // The store keeps the file as it last read it and reads it again when it changed: what
+    // another program wrote since is what the next read through the same store gives, and a
+    // save keeps it beside its own.
+    void theStoreReadsWhatAnotherProgramWroteSince() {
+        const std::filesystem::path ini =
+            configFolder->filePath(QStringLiteral("Velmora/Velmora.ini")).toStdString();
+        std::filesystem::create_directories(ini.parent_path());
+        std::ofstream(ini) << "[formXY]\nx=1\n";
+        IniSettingsStore store;
+        const auto read = [&store](const char* key) {
+            return QString::fromStdString(store.GetSetting("Velmora", "formXY", key, "d"));
+        };
+        QCOMPARE(read("x"), QStringLiteral("1"));
+        std::ofstream(ini, std::ios::trunc) << "[formXY]\nx=2000\ny=7\n";
+        QCOMPARE(read("x"), QStringLiteral("2000"));
+        QCOMPARE(read("y"), QStringLiteral("7"));
+        store.SaveSetting("Velmora", "formXY", "x", "3");
+        QVERIFY2(IniText().contains(QStringLiteral("x=3\n")) &&
+                     IniText().contains(QStringLiteral("y=7\n")),
+                 qPrintable(IniText()));
+    }
+
     // Files dropped from outside, through the X drag-and-drop protocol.
     void theFirstDroppedFileOpensAsIfChosenInTheDialog_data() {
         QTest::addColumn<QPoint>("at");

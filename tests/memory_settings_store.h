@@ -8,8 +8,9 @@
 
 #include "settings/settings_store.h"
 
-// A store that lives as long as the object: for tests, and a stand-in wherever no
-// per-user store exists.
+// The tests' store: it lives as long as the object, and it counts its writes and can lose
+// them as a killed program would, so that the windows' logic is tested without a registry or
+// a file.
 class MemorySettingsStore final : public SettingsStore {
 public:
     std::string GetSetting(const std::string& application, const std::string& section,

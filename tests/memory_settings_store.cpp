@@ -1,4 +1,4 @@
-#include "settings/memory_settings_store.h"
+#include "memory_settings_store.h"
 
 std::string MemorySettingsStore::GetSetting(const std::string& application,
                                             const std::string& section, const std::string& key,
