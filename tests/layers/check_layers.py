@@ -136,24 +136,32 @@ def check(files):
         return [line.replace(f"{src}/", "") for line in violations(src)]
 
 
+def judged(case, found):
+    return f"refused: {case}: {'; '.join(found)}" if found else f"allowed: {case}"
+
+
 def self_test():
-    failures = []
+    """Runs the check over small trees that each hold one include; returns what it found of
+    each, as a line a reader can follow, and the cases where it was wrong."""
+    shown, failures = [], []
     for including, included, allowed in LAYER_CASES:
         found = check({f"{included}/used.h": "#pragma once\n#include <vector>\n",
                        f"{including}/user.cpp":
                            f'#include <string>\n#include "{included}/used.h"\n'})
         expected = [] if allowed else [
             f"{including}/user.cpp:2: {including}/ includes from {included}/"]
+        verdict = "allowed" if allowed else "refused"
+        shown.append(judged(f"{including} -> {included}", found))
         if found != expected:
-            verdict = "allowed" if allowed else "refused"
             failures.append(f"{including} -> {included} should be {verdict}: {found}")
     for name, header, reported in PLATFORM_CASES:
         found = check({f"forms/{name}": f"#include <vector>\n#include {header}\n"})
         bare = header.strip('<>"')
         expected = [] if reported is None else [f"forms/{name}:2: {reported} ({bare})"]
+        shown.append(judged(f"forms/{name} including {header}", found))
         if found != expected:
             failures.append(f"forms/{name} including {header}: {found}, not {expected}")
-    return failures
+    return shown, failures
 
 
 def usage():
@@ -162,10 +170,17 @@ def usage():
 
 
 def main(argv):
+    if argv[1:] in (["-h"], ["--help"]):
+        print(__doc__)
+        return 0
     if argv[1:] == ["--self-test"]:
-        failures = self_test()
+        shown, failures = self_test()
+        for line in shown:
+            print(line)
         for failure in failures:
             print(f"check_layers.py: {failure}", file=sys.stderr)
+        if not failures:
+            print(f"check_layers.py: all {len(shown)} cases judged as they should be")
         return 1 if failures else 0
     if len(argv) != 2 or argv[1].startswith("-"):
         return usage()

@@ -24,6 +24,7 @@
 #include "child_process.h"
 #include "desktop_session.h"
 #include "main_form_points.h"
+#include "program_copy.h"
 #include "temp_folder.h"
 #include "x_display.h"
 
@@ -106,12 +107,19 @@ protected:
         return values;
     }
 
-    // `unprivileged`: as the user nobody, for whom a read-only folder is read-only.
+    // `unprivileged`: as the user nobody, for whom a read-only folder is read-only, running a
+    // copy of the program that it can reach.
     void Start(bool unprivileged = false) {
         std::vector<std::string> command{VelmoraExecutable().string()};
-        if (unprivileged)
-            command.insert(command.begin(),
-                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+        if (unprivileged) {
+            programCopy = std::make_unique<ProgramCopy>(VelmoraExecutable());
+            command = {"setpriv",
+                       "--reuid=65534",
+                       "--regid=65534",
+                       "--clear-groups",
+                       "--",
+                       programCopy->Path().string()};
+        }
         std::map<std::string, std::string> environment{
             {"HOME", home.Path().string()},
             {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
@@ -223,6 +231,7 @@ protected:
 
     TempFolder home;  // the user's home, holding the program's settings
     XDisplay display;
+    std::unique_ptr<ProgramCopy> programCopy;  // what another user runs
     std::unique_ptr<ChildProcess> velmora;
 };
 

@@ -19,6 +19,7 @@
 #include "blending.h"
 #include "child_process.h"
 #include "main_form_points.h"
+#include "program_copy.h"
 #include "sway_session.h"
 #include "temp_folder.h"
 #include "virtual_pointer.h"
@@ -132,10 +133,13 @@ protected:
         for (const auto& [name, value] : environment) variables[name] = value;
         std::vector<std::string> command{"sh", "-c", "exec \"$0\" 2>>\"$1\"",
                                          VelmoraExecutable().string(), StandardError().string()};
-        // As the compositor's own user, whose XWayland lets in no other.
+        // As the compositor's own user, whose XWayland lets in no other, running a copy of the
+        // program that it can reach.
         if (asCompositorsUser && geteuid() == 0) {
             const std::string user = std::to_string(SwaySession::kUnprivileged);
             ASSERT_EQ(RunCommand({"chown", "-R", user + ":" + user, home.Path().string()}), 0);
+            programCopy = std::make_unique<ProgramCopy>(VelmoraExecutable());
+            command[3] = programCopy->Path().string();
             command.insert(command.begin(),
                            {"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups"});
         }
@@ -231,6 +235,7 @@ protected:
     TempFolder home;  // the user's home, holding the program's settings
     bool asCompositorsUser = false;
     std::unique_ptr<VirtualPointer> pointer;
+    std::unique_ptr<ProgramCopy> programCopy;  // what the compositor's user runs
     std::unique_ptr<ChildProcess> velmora;
 };
 
