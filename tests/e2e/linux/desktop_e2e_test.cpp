@@ -194,7 +194,20 @@ protected:
             MovePointer(to);
         }
         ReleaseButton(button);
-        std::this_thread::sleep_for(150ms);
+        // A window manager that took the move ends it at the release, when it comes to it: on
+        // a loaded machine later, and until then its hold on the pointer would take the next
+        // click for itself.
+        EXPECT_TRUE(PointerLetGo()) << "the window manager still holds the pointer after the drag";
+    }
+
+    // Whether the pointer is free of any other client's hold, at the latest in a few seconds.
+    bool PointerLetGo() {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (display.PointerHeldByAnother()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
     }
 
     // Whether `window` becomes the one with the keyboard focus: the window manager's active

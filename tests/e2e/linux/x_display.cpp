@@ -147,6 +147,22 @@ bool XDisplay::WindowManagerRunning() {
     return self && !self->empty() && self->front() == named->front();
 }
 
+bool XDisplay::PointerHeldByAnother() {
+    if (!connection_) return false;
+    const auto grab = Owned(xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                         XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr));
+    if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+        return false;
+    }
+    return grab && (grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED ||
+                    grab->status == XCB_GRAB_STATUS_FROZEN);
+}
+
 void MovePointer(ScreenPoint to) {
     Xdotool({"mousemove", std::to_string(to.x), std::to_string(to.y)});
 }

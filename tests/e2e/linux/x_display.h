@@ -66,6 +66,9 @@ public:
     // Whether an EWMH window manager has announced itself: _NET_SUPPORTING_WM_CHECK on the root
     // names a window that names itself.
     bool WindowManagerRunning();
+    // Whether another client holds the pointer (a window manager in its move, say): X tells
+    // only by refusing a grab of our own, which this takes and gives back at once.
+    bool PointerHeldByAnother();
 
 private:
     xcb_atom_t Atom(const char* name);

@@ -205,8 +205,12 @@ protected:
         Park();
     }
 
-    // Presses `button` at `from`, moves the pointer by `by` in a few steps, releases it there.
-    void Drag(Point from, Point by, Button button) {
+    // Presses `button` at `from` on the window standing at `windowAt`, moves the pointer by
+    // `by` in a few steps and, when the window is to go with it, holds the button until it has
+    // (the pictures show it); then releases it there. On a loaded machine mutter may take its
+    // move only after the last step, and a move taken late follows the pointer from its next
+    // motion on: a step away and back gives it one.
+    void Drag(Point windowAt, Point from, Point by, Button button, bool follows) {
         const std::string b = std::to_string(static_cast<int>(button));
         std::vector<std::string> steps{"mousemove",
                                        std::to_string(from.x),
@@ -220,8 +224,17 @@ protected:
         for (int step = 1; step <= 4; ++step)
             steps.insert(steps.end(), {"mousemove", std::to_string(from.x + by.x * step / 4),
                                        std::to_string(from.y + by.y * step / 4), "sleep", "0.1"});
-        steps.insert(steps.end(), {"sleep", "0.2", "mouseup", b, "sleep", "0.2"});
         Xdotool(steps);
+        const Point to = from + by;
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (follows && std::chrono::steady_clock::now() < deadline) {
+            const std::optional<Screenshot> shot = TakeScreenshot();
+            const std::optional<Rect> now = shot ? FindWindow(*shot) : std::nullopt;
+            if (now && now->topLeft == windowAt + by) break;
+            Xdotool({"mousemove", std::to_string(to.x + 1), std::to_string(to.y), "sleep", "0.05",
+                     "mousemove", std::to_string(to.x), std::to_string(to.y)});
+        }
+        Xdotool({"sleep", "0.2", "mouseup", b, "sleep", "0.2"});
     }
 
     // Closes both windows with their close marks; the program's exit status.
@@ -329,7 +342,7 @@ TEST_P(DragTest, MovesTheWindowByThePointersDistanceAndStopsAtTheRelease) {
     // Down and to the right: mutter keeps a window's top below the screen's top edge.
     const Point by = Device({60, 40});
 
-    Drag(start + Device(kOnDragSurface), by, GetParam().button);
+    Drag(start, start + Device(kOnDragSurface), by, GetParam().button, GetParam().moves);
     // The button is up: moving the pointer on leaves the window where the drag ended.
     Xdotool({"mousemove", std::to_string(Device({900, 700}).x),
              std::to_string(Device({900, 700}).y), "sleep", "0.3"});
