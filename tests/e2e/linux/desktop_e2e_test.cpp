@@ -138,13 +138,16 @@ protected:
 
     // The window once it is on the screen and has stopped moving.
     std::optional<ShownWindow> WaitFor(const std::function<bool(const ShownWindow&)>& matches) {
-        // A window manager that places late keeps a new window still in the corner at first.
-        if (WindowManagerName() == "late-placing") std::this_thread::sleep_for(1500ms);
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         std::optional<ShownWindow> last;
         while (std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(150ms);
-            const std::optional<ShownWindow> now = Find(matches);
+            std::optional<ShownWindow> now = Find(matches);
+            // A window manager that places late keeps a new window still in the corner at
+            // first; it marks the window once it has placed it.
+            if (now && WindowManagerName() == "late-placing" &&
+                !display.HasProperty(now->id, "_VELMORA_LATE_PLACED"))
+                now.reset();
             if (now && last && now->bounds.TopLeft() == last->bounds.TopLeft()) return now;
             last = now;
         }

@@ -147,6 +147,15 @@ bool XDisplay::WindowManagerRunning() {
     return self && !self->empty() && self->front() == named->front();
 }
 
+bool XDisplay::HasProperty(xcb_window_t window, const char* name) {
+    if (!connection_) return false;
+    const auto reply = Owned(xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+        nullptr));
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
 bool XDisplay::PointerHeldByAnother() {
     if (!connection_) return false;
     const auto grab = Owned(xcb_grab_pointer_reply(

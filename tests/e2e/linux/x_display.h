@@ -55,6 +55,8 @@ public:
 
     // The mapped windows that carry `pid` as their _NET_WM_PID, at any depth below the root.
     std::vector<ShownWindow> WindowsOf(pid_t pid);
+    // Whether a window carries the property `name`, of any type.
+    bool HasProperty(xcb_window_t window, const char* name);
     // The names in a window's _NET_WM_STATE.
     std::vector<std::string> StateOf(xcb_window_t window);
     // The window the window manager names as active (_NET_ACTIVE_WINDOW), if any.
