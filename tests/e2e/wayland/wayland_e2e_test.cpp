@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -176,8 +177,14 @@ protected:
         Park();
     }
 
-    // Presses `button` at `from`, moves the pointer by `by` in a few steps, releases it there.
-    void Drag(SwayPoint from, SwayPoint by, Button button) {
+    // Presses `button` on the drag surface of the main window standing at `windowAt`, moves
+    // the pointer by `by` in a few steps and, when the window is to go with it, holds the
+    // button until it has (as sway reports it); then releases it there. On a loaded machine
+    // sway may take its move only after the last step, and a move taken late follows the
+    // pointer from its next motion on: a step away and back gives it one.
+    void Drag(SwayPoint windowAt, SwayPoint by, Button button, bool follows = true) {
+        const SwayPoint from = windowAt + kOnDragSurface;
+        const SwayPoint to = from + by;
         pointer->MoveTo(from.x, from.y);
         std::this_thread::sleep_for(100ms);
         pointer->Press(button);
@@ -185,6 +192,18 @@ protected:
         for (int step = 1; step <= 4; ++step) {
             pointer->MoveTo(from.x + by.x * step / 4, from.y + by.y * step / 4);
             std::this_thread::sleep_for(60ms);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (follows && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(150ms);
+            const auto windows = Compositor().WindowsOf(velmora->Id());
+            if (std::any_of(windows.begin(), windows.end(), [&](const SwayWindow& window) {
+                    return IsMain(window) && window.bounds.TopLeft() == windowAt + by;
+                }))
+                break;
+            pointer->MoveTo(to.x + 1, to.y);
+            std::this_thread::sleep_for(50ms);
+            pointer->MoveTo(to.x, to.y);
         }
         std::this_thread::sleep_for(150ms);
         pointer->Release(button);
@@ -264,7 +283,7 @@ TEST_P(DragTest, MovesTheWindowWithThePointerUntilTheRelease) {
     ASSERT_TRUE(main);
     const SwayPoint start = main->bounds.TopLeft();
 
-    Drag(start + kOnDragSurface, {60, -40}, GetParam());
+    Drag(start, {60, -40}, GetParam());
     // The button is up: moving the pointer on leaves the window where the drag ended.
     pointer->MoveTo(900, 700);
     std::this_thread::sleep_for(200ms);
@@ -289,7 +308,7 @@ TEST_F(WaylandTest, TheCloseFlowLeavesTheStoredPlacesAsTheyWere) {
     Start();
     std::optional<SwayWindow> main = WaitFor(IsMain);
     ASSERT_TRUE(main);
-    Drag(main->bounds.TopLeft() + kOnDragSurface, {-50, 30}, Button::Left);
+    Drag(main->bounds.TopLeft(), {-50, 30}, Button::Left);
     main = WaitFor(IsMain);
     ASSERT_TRUE(main);
     EXPECT_EQ(CloseBoth(main->bounds.TopLeft()), 0);
@@ -394,7 +413,7 @@ TEST_P(SwayXWaylandDragTest, MovesTheWindowAsSwayAllowsAndStopsAtTheRelease) {
     ASSERT_TRUE(main);
     const SwayPoint start = main->bounds.TopLeft();
 
-    Drag(start + kOnDragSurface, {60, -40}, GetParam().button);
+    Drag(start, {60, -40}, GetParam().button, GetParam().moves);
     // The button is up: moving the pointer on leaves the window where the drag ended.
     pointer->MoveTo(900, 700);
     std::this_thread::sleep_for(200ms);
