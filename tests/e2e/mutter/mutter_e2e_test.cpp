@@ -209,7 +209,8 @@ protected:
     // `by` in a few steps and, when the window is to go with it, holds the button until it has
     // (the pictures show it); then releases it there. On a loaded machine mutter may take its
     // move only after the last step, and a move taken late follows the pointer from its next
-    // motion on: a step away and back gives it one.
+    // motion on: a step away and back gives it one, while the window has not moved at all. One
+    // on its way follows the motions already given, and gets no more.
     void Drag(Point windowAt, Point from, Point by, Button button, bool follows) {
         const std::string b = std::to_string(static_cast<int>(button));
         std::vector<std::string> steps{"mousemove",
@@ -231,6 +232,10 @@ protected:
             const std::optional<Screenshot> shot = TakeScreenshot();
             const std::optional<Rect> now = shot ? FindWindow(*shot) : std::nullopt;
             if (now && now->topLeft == windowAt + by) break;
+            if (now && now->topLeft != windowAt) {
+                std::this_thread::sleep_for(100ms);
+                continue;
+            }
             Xdotool({"mousemove", std::to_string(to.x + 1), std::to_string(to.y), "sleep", "0.05",
                      "mousemove", std::to_string(to.x), std::to_string(to.y)});
         }

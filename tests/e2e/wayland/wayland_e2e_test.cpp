@@ -181,7 +181,8 @@ protected:
     // the pointer by `by` in a few steps and, when the window is to go with it, holds the
     // button until it has (as sway reports it); then releases it there. On a loaded machine
     // sway may take its move only after the last step, and a move taken late follows the
-    // pointer from its next motion on: a step away and back gives it one.
+    // pointer from its next motion on: a step away and back gives it one, while the window has
+    // not moved at all. One on its way follows the motions already given, and gets no more.
     void Drag(SwayPoint windowAt, SwayPoint by, Button button, bool follows = true) {
         const SwayPoint from = windowAt + kOnDragSurface;
         const SwayPoint to = from + by;
@@ -197,10 +198,9 @@ protected:
         while (follows && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(150ms);
             const auto windows = Compositor().WindowsOf(velmora->Id());
-            if (std::any_of(windows.begin(), windows.end(), [&](const SwayWindow& window) {
-                    return IsMain(window) && window.bounds.TopLeft() == windowAt + by;
-                }))
-                break;
+            const auto main = std::find_if(windows.begin(), windows.end(), IsMain);
+            if (main != windows.end() && main->bounds.TopLeft() == windowAt + by) break;
+            if (main != windows.end() && main->bounds.TopLeft() != windowAt) continue;
             pointer->MoveTo(to.x + 1, to.y);
             std::this_thread::sleep_for(50ms);
             pointer->MoveTo(to.x, to.y);
