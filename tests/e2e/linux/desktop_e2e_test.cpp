@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <sys/stat.h>
@@ -77,6 +79,42 @@ protected:
         MovePointer(display.ScreenSize() + ScreenPoint{-14, -18});
     }
 
+    // The next test starts on a desktop as this one found it. Once the window manager has let
+    // go of every window the program showed, it has dealt with all the program asked of it
+    // before they went; then no client may hold the pointer. On a loaded machine xfwm4 takes
+    // a move that the program asks for at a press on the drag surface only once the button is
+    // up, ignores the program's cancel and holds the pointer on, past the window's end, until a
+    // press and a release, which would take the next test's first click: a person ends it so,
+    // and nothing of the program is left to move. Any other window manager must let go itself.
+    void TearDown() override {
+        velmora.reset();
+        if (WindowManagerName() == "none") return;
+        EXPECT_TRUE(WindowManagerLetGoOfTheWindows())
+            << "the window manager still manages a window of the ended program";
+        for (int click = 0; click < 3 && WindowManagerName() == "xfwm4" && !PointerLetGo(1s);
+             ++click) {
+            std::fprintf(stderr,
+                         "xfwm4 still holds the pointer for a move it took after the "
+                         "button was up: a click ends it\n");
+            PressButton(kLeft);
+            std::this_thread::sleep_for(100ms);
+            ReleaseButton(kLeft);
+        }
+        EXPECT_TRUE(PointerLetGo()) << "the window manager still holds the pointer after the test";
+    }
+
+    bool WindowManagerLetGoOfTheWindows() {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            const std::vector<xcb_window_t> managed = display.ClientList();
+            if (std::none_of(managed.begin(), managed.end(),
+                             [this](xcb_window_t window) { return shown.count(window) > 0; }))
+                return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
     // Qt wants the session's runtime folder to be the user's alone.
     std::filesystem::path RuntimeFolder() const {
         const std::filesystem::path folder = home.Path() / "runtime";
@@ -131,9 +169,12 @@ protected:
     }
 
     std::optional<ShownWindow> Find(const std::function<bool(const ShownWindow&)>& matches) {
-        for (const ShownWindow& window : display.WindowsOf(velmora->Id()))
-            if (matches(window)) return window;
-        return std::nullopt;
+        std::optional<ShownWindow> found;
+        for (const ShownWindow& window : display.WindowsOf(velmora->Id())) {
+            shown.insert(window.id);
+            if (!found && matches(window)) found = window;
+        }
+        return found;
     }
 
     // The window once it is on the screen and has stopped moving.
@@ -203,9 +244,9 @@ protected:
         EXPECT_TRUE(PointerLetGo()) << "the window manager still holds the pointer after the drag";
     }
 
-    // Whether the pointer is free of any other client's hold, at the latest in a few seconds.
-    bool PointerLetGo() {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+    // Whether the pointer is free of any other client's hold, at the latest in `patience`.
+    bool PointerLetGo(std::chrono::milliseconds patience = 5s) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         while (display.PointerHeldByAnother()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(20ms);
@@ -249,6 +290,7 @@ protected:
     XDisplay display;
     std::unique_ptr<ProgramCopy> programCopy;  // what another user runs
     std::unique_ptr<ChildProcess> velmora;
+    std::set<xcb_window_t> shown;  // every window of the program seen
 };
 
 // How the main window is closed: with its close mark, which brings up About, closed in turn

@@ -147,6 +147,13 @@ bool XDisplay::WindowManagerRunning() {
     return self && !self->empty() && self->front() == named->front();
 }
 
+std::vector<xcb_window_t> XDisplay::ClientList() {
+    if (!connection_) return {};
+    const auto listed = Cardinals(root_, Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    return listed ? std::vector<xcb_window_t>(listed->begin(), listed->end())
+                  : std::vector<xcb_window_t>{};
+}
+
 bool XDisplay::HasProperty(xcb_window_t window, const char* name) {
     if (!connection_) return false;
     const auto reply = Owned(xcb_get_property_reply(

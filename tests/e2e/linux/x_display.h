@@ -59,6 +59,8 @@ public:
     bool HasProperty(xcb_window_t window, const char* name);
     // The names in a window's _NET_WM_STATE.
     std::vector<std::string> StateOf(xcb_window_t window);
+    // The windows the window manager manages (_NET_CLIENT_LIST), none without one.
+    std::vector<xcb_window_t> ClientList();
     // The window the window manager names as active (_NET_ACTIVE_WINDOW), if any.
     std::optional<xcb_window_t> ActiveWindow();
     // The window that has the X server's keyboard focus, if a window has it.
