@@ -106,8 +106,25 @@ protected:
     }
 
     void TearDown() override {
+        const pid_t program = velmora ? velmora->Id() : 0;
         velmora.reset();  // ends the program if the test did not
+        // sway 1.7 loses its way when a virtual pointer goes while an X11 window is open: on a
+        // loaded machine no click reached the next tests' windows through XWayland. The
+        // pointer goes once sway has let go of every window of the ended program.
+        if (program != 0) {
+            EXPECT_TRUE(WindowsGone(program)) << "sway still shows the ended program's windows";
+        }
+        pointer.reset();
         EXPECT_EQ(Contents(StandardError()), "") << "the program wrote on standard error";
+    }
+
+    bool WindowsGone(pid_t program) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!Compositor().WindowsOf(program).empty()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
     }
 
     std::filesystem::path Ini() const { return home.Path() / ".config/Velmora/Velmora.ini"; }
