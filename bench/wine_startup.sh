@@ -10,6 +10,22 @@
 # one persistent wineserver for every start, so no run pays for starting Wine's server or its
 # desktop. Run it on a quiet machine.
 set -euo pipefail
+if [ "${1:-}" != --inside-x ]; then
+    for argument in "$@"; do
+        case $argument in
+        -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        esac
+    done
+    # The options the timing client takes, each with its number.
+    arguments=("$@")
+    for ((i = 0; i < ${#arguments[@]}; i += 2)); do
+        case ${arguments[i]} in
+        --runs | --settle-ms) [[ ${arguments[i + 1]:-} =~ ^[0-9]+$ ]] && continue ;;
+        esac
+        echo "usage: bench/wine_startup.sh [--runs N] [--settle-ms MS]" >&2
+        exit 2
+    done
+fi
 cd "$(dirname "$0")/.."
 root=$PWD
 

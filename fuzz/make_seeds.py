@@ -84,4 +84,9 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1:] in (["-h"], ["--help"]):
+        print("usage: make_seeds.py", __doc__, sep="\n")
+    elif sys.argv[1:]:
+        sys.exit(print("usage: make_seeds.py (it takes no arguments)", file=sys.stderr) or 2)
+    else:
+        main()

@@ -417,14 +417,22 @@ COMMANDS = {
 }
 
 
+def usage_error():
+    print("usage: make_assets.py COMMAND ARGUMENT...", __doc__, sep="\n", file=sys.stderr)
+    sys.exit(2)
+
+
 def main(argv):
+    if argv[1:] in (["-h"], ["--help"]):
+        print("usage: make_assets.py COMMAND ARGUMENT...", __doc__, sep="\n")
+        return
     if len(argv) < 2 or argv[1] not in COMMANDS:
-        sys.exit(__doc__)
+        usage_error()
     command = COMMANDS[argv[1]]
     try:
         inspect.signature(command).bind(*argv[2:])
     except TypeError:
-        sys.exit(__doc__)
+        usage_error()
     try:
         command(*argv[2:])
     except AssetError as err:

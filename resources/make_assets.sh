@@ -50,6 +50,7 @@ WORK=
 PREVIEW=
 
 die() { echo "make_assets.sh: $*" >&2; exit 1; }
+usage_error() { echo "usage: make_assets.sh [--preview DIR]" >&2; exit 2; }
 step() { echo "== $*"; }
 
 check_tools() {
@@ -267,10 +268,11 @@ write_preview() {
 
 main() {
   case ${1:-} in
-    --preview) [[ -n ${2:-} ]] || die "--preview needs a directory"
+    --preview) [[ -n ${2:-} && $# -eq 2 ]] || usage_error
                PREVIEW=$(realpath -m "$2") ;;
+    -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
     '') ;;
-    *) die "usage: $0 [--preview DIR]" ;;
+    *) usage_error ;;
   esac
   [[ $VERSION =~ ^[0-9]+(\.[0-9]+){0,3}$ ]] ||
     die "no version in project() of $HERE/../CMakeLists.txt"

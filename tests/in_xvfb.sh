@@ -13,6 +13,10 @@ if [[ ${1:-} == --screen=* ]]; then
     shift
 fi
 
+case ${1:-} in
+-h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+-*) sed -n 's/^# Usage: /usage: /p' "$0" >&2; exit 2 ;;
+esac
 scratch=$(mktemp -d)
 display_file=$scratch/display
 export XDG_CACHE_HOME=$scratch/cache

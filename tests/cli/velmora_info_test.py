@@ -899,6 +899,13 @@ class VelmoraInfoUnprivileged(Fixtures):
 
 
 if __name__ == "__main__":
+    if sys.argv[1:] in (["-h"], ["--help"]):
+        print(__doc__)
+        sys.exit(0)
+    if (len(sys.argv) not in (3, 5) or any(a.startswith("-") for a in sys.argv[1:3])
+            or (len(sys.argv) == 5 and sys.argv[3] != "--wine")):
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        sys.exit(2)
     PROGRAM, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
     WINE = len(sys.argv) > 4 and sys.argv[3] == "--wine"
     OBJDUMP = sys.argv[4] if WINE else ""

@@ -126,7 +126,15 @@ def main(exe, objdump, config, version):
     return 1 if failures else 0
 
 
+USAGE = "usage: check_executable.py VELMORA_EXE OBJDUMP CONFIGURATION VERSION"
+
 if __name__ == "__main__":
+    if sys.argv[1:] in (["-h"], ["--help"]):
+        print(USAGE, __doc__, sep="\n")
+        sys.exit(0)
+    if len(sys.argv) < 5 or any(argument.startswith("-") for argument in sys.argv[1:]):
+        print(USAGE, file=sys.stderr)
+        sys.exit(2)
     # The text forms that version 1.0.0 must keep, whatever the rule above becomes.
     assert version_record("1.0.0") == ((1, 0, 0, 0), "1.00", "Velmora 1.0.0")
     sys.exit(main(*sys.argv[1:5]))

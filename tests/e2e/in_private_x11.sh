@@ -5,6 +5,10 @@
 # other tests start at the same time.
 # Usage: in_private_x11.sh COMMAND [ARGUMENT...]
 set -euo pipefail
+case ${1:-} in
+-h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+-*) sed -n 's/^# Usage: /usage: /p' "$0" >&2; exit 2 ;;
+esac
 [ $# -gt 0 ] || { echo "usage: in_private_x11.sh COMMAND [ARGUMENT...]" >&2; exit 2; }
 
 if [ -z "${VELMORA_PRIVATE_X11:-}" ]; then

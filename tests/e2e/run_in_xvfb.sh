@@ -4,6 +4,11 @@
 # screen has that many dots per inch (LogPixels), as a user's display settings would give it.
 # Usage: run_in_xvfb.sh PREFIX E2E_EXE VELMORA_EXE [gtest arguments]
 set -euo pipefail
+case ${1:-} in
+-h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+-*) sed -n 's/^# Usage: /usage: /p' "$0" >&2; exit 2 ;;
+esac
+[ $# -ge 3 ] || { sed -n 's/^# Usage: /usage: /p' "$0" >&2; exit 2; }
 prefix=$1 e2e=$2 velmora=$3
 shift 3
 

@@ -281,24 +281,33 @@ def check(files, graph=TEST_GRAPH):
         return [line.replace(f"{src}/", "") for line in violations(src, read_graph(graph))]
 
 
+def judged(case, found):
+    return f"refused: {case}: {'; '.join(found)}" if found else f"allowed: {case}"
+
+
 def self_test():
-    failures = []
+    """Runs the check over small trees that each hold one include; returns what it found of
+    each, as a line a reader can follow, and the cases where it was wrong."""
+    shown, failures = [], []
     for including, included, allowed in LAYER_CASES:
         found = check({f"{included}/used.h": "#pragma once\n#include <vector>\n",
                        f"{including}/user.cpp":
                            f'#include <string>\n#include "{included}/used.h"\n'})
         expected = [] if allowed else [
             f"{including}/user.cpp:2: {including}/ includes from {included}/"]
+        verdict = "allowed" if allowed else "refused"
+        shown.append(judged(f"{including} -> {included}", found))
         if found != expected:
-            verdict = "allowed" if allowed else "refused"
             failures.append(f"{including} -> {included} should be {verdict}: {found}")
     found = check({"tools/tool.cpp": "#include <string>\n"})
+    shown.append(judged("a folder in no layer, tools/", found))
     if found != ["tools/tool.cpp: folder tools/ is in no layer"]:
         failures.append(f"a folder in no layer is not reported: {found}")
     for name, header, reported in PLATFORM_CASES:
         found = check({f"forms/{name}": f"#include <vector>\n#include {header}\n"})
         bare = header.strip('<>"')
         expected = [] if reported is None else [f"forms/{name}:2: {reported} ({bare})"]
+        shown.append(judged(f"forms/{name} including {header}", found))
         if found != expected:
             failures.append(f"forms/{name} including {header}: {found}, not {expected}")
     for text, error in GRAPH_CASES:
@@ -307,13 +316,16 @@ def self_test():
             said = None
         except GraphError as graph_error:
             said = str(graph_error)
+        shown.append(f"refused: the graph {text!r}: {said}" if said else
+                     f"allowed: the graph {text!r}")
         if said != error:
             failures.append(f"the graph {text!r} gives {said!r}, not {error!r}")
     for table, graph, expected in MAP_CASES:
         found = map_disagreements(table, read_graph(graph))
+        shown.append(judged(f"a map against the graph {graph!r}", found))
         if found != expected:
             failures.append(f"the map against {graph!r}: {found}, not {expected}")
-    return failures
+    return shown, failures
 
 
 def usage():
@@ -322,10 +334,17 @@ def usage():
 
 
 def main(argv):
+    if argv[1:] in (["-h"], ["--help"]):
+        print(__doc__)
+        return 0
     if argv[1:] == ["--self-test"]:
-        failures = self_test()
+        shown, failures = self_test()
+        for line in shown:
+            print(line)
         for failure in failures:
             print(f"check_layers.py: {failure}", file=sys.stderr)
+        if not failures:
+            print(f"check_layers.py: all {len(shown)} cases judged as they should be")
         return 1 if failures else 0
     arguments = argv[1:]
     map_path = None

@@ -7,6 +7,11 @@
 # installed Wine is made again. Then runs COMMAND, when one is given.
 # Usage: new_prefix.sh PREFIX [COMMAND [ARGUMENT...]]
 set -euo pipefail
+case ${1:-} in
+-h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+-*) sed -n 's/^# Usage: /usage: /p' "$0" >&2; exit 2 ;;
+esac
+[ $# -gt 0 ] || { sed -n 's/^# Usage: /usage: /p' "$0" >&2; exit 2; }
 prefix=$(realpath -m "$1")
 shift
 here=$(dirname "$(realpath "$0")")

@@ -6,6 +6,11 @@
 # A PREFIX not there yet (the build's first listing of the tests) is made by new_prefix.sh.
 # Usage: run.sh PREFIX PROGRAM.exe [ARGUMENT...]
 set -uo pipefail
+case ${1:-} in
+-h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+-*) sed -n 's/^# Usage: /usage: /p' "$0" >&2; exit 2 ;;
+esac
+[ $# -ge 2 ] || { sed -n 's/^# Usage: /usage: /p' "$0" >&2; exit 2; }
 here=$(dirname "$(realpath "$0")")
 [[ -f $1/system.reg ]] || "$here/new_prefix.sh" "$1" || exit 1
 source "$here/../../scripts/wine-in-prefix" "$1"

@@ -6,8 +6,14 @@
 #   session.sh start PREFIX HOLDER   makes the prefix anew (new_prefix.sh), starts the screen,
 #                                    server and holder
 #   session.sh stop PREFIX           ends them
+# Usage: session.sh start PREFIX HOLDER | stop PREFIX
 # scripts/wine-in-prefix sends every run in PREFIX to the session's screen.
 set -euo pipefail
+case ${1:-} in
+start | stop) [ $# -ge 2 ] && [[ $2 != -* ]] || { echo "usage: session.sh start|stop PREFIX" >&2; exit 2; } ;;
+-h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+*) echo "usage: session.sh start|stop PREFIX" >&2; exit 2 ;;
+esac
 action=$1
 prefix=$(realpath -m "$2")
 here=$(dirname "$(realpath "$0")")

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <sys/stat.h>
@@ -24,6 +26,7 @@
 #include "child_process.h"
 #include "desktop_session.h"
 #include "main_form_points.h"
+#include "program_copy.h"
 #include "stalled_mount.h"
 #include "temp_folder.h"
 #include "x_display.h"
@@ -82,6 +85,42 @@ protected:
         MovePointer(display.ScreenSize() + ScreenPoint{-14, -18});
     }
 
+    // The next test starts on a desktop as this one found it. Once the window manager has let
+    // go of every window the program showed, it has dealt with all the program asked of it
+    // before they went; then no client may hold the pointer. On a loaded machine xfwm4 takes
+    // a move that the program asks for at a press on the drag surface only once the button is
+    // up, ignores the program's cancel and holds the pointer on, past the window's end, until a
+    // press and a release, which would take the next test's first click: a person ends it so,
+    // and nothing of the program is left to move. Any other window manager must let go itself.
+    void TearDown() override {
+        velmora.reset();
+        if (WindowManagerName() == "none") return;
+        EXPECT_TRUE(WindowManagerLetGoOfTheWindows())
+            << "the window manager still manages a window of the ended program";
+        for (int click = 0; click < 3 && WindowManagerName() == "xfwm4" && !PointerLetGo(1s);
+             ++click) {
+            std::fprintf(stderr,
+                         "xfwm4 still holds the pointer for a move it took after the "
+                         "button was up: a click ends it\n");
+            PressButton(kLeft);
+            std::this_thread::sleep_for(100ms);
+            ReleaseButton(kLeft);
+        }
+        EXPECT_TRUE(PointerLetGo()) << "the window manager still holds the pointer after the test";
+    }
+
+    bool WindowManagerLetGoOfTheWindows() {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            const std::vector<xcb_window_t> managed = display.ClientList();
+            if (std::none_of(managed.begin(), managed.end(),
+                             [this](xcb_window_t window) { return shown.count(window) > 0; }))
+                return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
     // Qt wants the session's runtime folder to be the user's alone.
     std::filesystem::path RuntimeFolder() const {
         const std::filesystem::path folder = home.Path() / "runtime";
@@ -112,14 +151,20 @@ protected:
         return values;
     }
 
-    // `unprivileged`: as the user nobody, for whom a read-only folder is read-only. In the
-    // home folder, with what it writes on standard error kept in StandardError(); `changes`
-    // add to the environment or replace what it holds.
+    // `unprivileged`: as the user nobody, for whom a read-only folder is read-only, running a
+    // copy of the program that it can reach. In the home folder, with what it writes on
+    // standard error kept in StandardError(); `changes` add to the environment or replace what
+    // it holds.
     void Start(bool unprivileged = false, const std::map<std::string, std::string>& changes = {}) {
+        std::filesystem::path program = VelmoraExecutable();
+        if (unprivileged) {
+            programCopy = std::make_unique<ProgramCopy>(VelmoraExecutable());
+            program = programCopy->Path();
+        }
         std::vector<std::string> command{"sh",
                                          "-c",
                                          "cd \"$1\" && exec \"$0\" 2>>\"$2\"",
-                                         VelmoraExecutable().string(),
+                                         program.string(),
                                          home.Path().string(),
                                          StandardErrorFile().string()};
         if (unprivileged)
@@ -146,20 +191,25 @@ protected:
     }
 
     std::optional<ShownWindow> Find(const std::function<bool(const ShownWindow&)>& matches) {
-        for (const ShownWindow& window : display.WindowsOf(velmora->Id()))
-            if (matches(window)) return window;
-        return std::nullopt;
+        std::optional<ShownWindow> found;
+        for (const ShownWindow& window : display.WindowsOf(velmora->Id())) {
+            shown.insert(window.id);
+            if (!found && matches(window)) found = window;
+        }
+        return found;
     }
 
     // The window once it is on the screen and has stopped moving.
     std::optional<ShownWindow> WaitFor(const std::function<bool(const ShownWindow&)>& matches) {
-        // A window manager that places late keeps a new window still in the corner at first.
-        if (PlacesLate()) std::this_thread::sleep_for(1500ms);
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         std::optional<ShownWindow> last;
         while (std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(150ms);
-            const std::optional<ShownWindow> now = Find(matches);
+            std::optional<ShownWindow> now = Find(matches);
+            // A window manager that places late keeps a new window still in the corner at
+            // first; it marks the window once it has placed it.
+            if (now && PlacesLate() && !display.HasProperty(now->id, "_VELMORA_LATE_PLACED"))
+                now.reset();
             if (now && last && now->bounds.TopLeft() == last->bounds.TopLeft()) return now;
             last = now;
         }
@@ -209,7 +259,20 @@ protected:
             MovePointer(to);
         }
         ReleaseButton(button);
-        std::this_thread::sleep_for(150ms);
+        // A window manager that took the move ends it at the release, when it comes to it: on
+        // a loaded machine later, and until then its hold on the pointer would take the next
+        // click for itself.
+        EXPECT_TRUE(PointerLetGo()) << "the window manager still holds the pointer after the drag";
+    }
+
+    // Whether the pointer is free of any other client's hold, at the latest in `patience`.
+    bool PointerLetGo(std::chrono::milliseconds patience = 5s) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (display.PointerHeldByAnother()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
     }
 
     // Whether `window` becomes the one with the keyboard focus: the window manager's active
@@ -251,7 +314,9 @@ protected:
 
     TempFolder home;  // the user's home, holding the program's settings
     XDisplay display;
+    std::unique_ptr<ProgramCopy> programCopy;  // what another user runs
     std::unique_ptr<ChildProcess> velmora;
+    std::set<xcb_window_t> shown;  // every window of the program seen
 };
 
 // How the main window is closed: with its close mark, which brings up About, closed in turn
@@ -663,8 +728,8 @@ TEST_F(DesktopTest, WhenTheXServerGoesThePlacesAreStored) {
     Start(false, {{"DISPLAY", own}});
     const ScreenPoint from = ScreenPoint{400 + PicturePixel().x, 250 + PicturePixel().y};
     // Shown once the server has the window mapped where it was stored.
-    const std::string shown = "xdotool search --sync --onlyvisible --name Form1";
-    ASSERT_EQ(RunCommand({"env", "DISPLAY=" + own, "sh", "-c", "timeout 10 " + shown}), 0);
+    const std::string mapped = "xdotool search --sync --onlyvisible --name Form1";
+    ASSERT_EQ(RunCommand({"env", "DISPLAY=" + own, "sh", "-c", "timeout 10 " + mapped}), 0);
     std::this_thread::sleep_for(500ms);
     const auto at = [](ScreenPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
     ASSERT_EQ(RunCommand({"env", "DISPLAY=" + own, "sh", "-c",

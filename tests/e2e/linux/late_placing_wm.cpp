@@ -76,6 +76,14 @@ void MoveFrame(xcb_window_t frame, Managed& m, int x, int y) {
     NotifyClient(m, x, y);
 }
 
+// Marks a client once its placement is done, for the tests to wait on: however late a loaded
+// machine lets it come, no fixed time stands for it.
+void MarkPlaced(const Managed& m) {
+    const std::uint32_t placed = 1;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, m.client, Atom("_VELMORA_LATE_PLACED"),
+                        XCB_ATOM_CARDINAL, 32, 1, &placed);
+}
+
 void OnMapRequest(const xcb_map_request_event_t& e) {
     if (ByClient(e.window)) {
         xcb_map_window(connection, e.window);
@@ -228,6 +236,7 @@ int main(int argc, char** argv) {
             if (!m.placed && m.due <= now) {
                 m.placed = true;
                 MoveFrame(frame, m, m.x, m.y);
+                MarkPlaced(m);
             }
         xcb_flush(connection);
         poll(&descriptor, 1, 50);

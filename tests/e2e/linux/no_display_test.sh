@@ -4,6 +4,11 @@
 # reinstall, whichever display was named.
 # Usage: no_display_test.sh VELMORA
 set -u
+case ${1:-} in
+-h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+-*) sed -n 's/^# Usage: /usage: /p' "$0" >&2; exit 2 ;;
+esac
+[ $# -eq 1 ] || { sed -n 's/^# Usage: /usage: /p' "$0" >&2; exit 2; }
 velmora=$1
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT

@@ -1,9 +1,10 @@
-"""A desktop session of its own for Orca: its own user where the tests run as root, its own
+"""A desktop session of its own for Orca: another user where the tests run as root, its own
 D-Bus session bus and accessibility bus, HOME and XDG_RUNTIME_DIR, openbox, and Speech
 Dispatcher with one output module that writes every text it is given to a file, so that what
 Orca says is captured verbatim. Orca runs with its default settings.
 """
 import os
+import pathlib
 import pwd
 import shutil
 import subprocess
@@ -12,17 +13,36 @@ import tempfile
 import time
 
 # Orca refuses to start while a process of the same user is named orca: a run of the tests as
-# root runs the session as a system user of its own, made on first use.
-SESSION_USER = "velmora-orca"
+# root runs the session as nobody, which every Debian system has, with a home of its own, and
+# adds no user to the machine.
+SESSION_UID = 65534
+SOURCE = pathlib.Path(__file__).resolve().parents[3]
 
 
-def _session_user():
-    try:
-        return pwd.getpwnam(SESSION_USER)
-    except KeyError:
-        subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent",
-                        "--shell", "/usr/sbin/nologin", SESSION_USER], check=True)
-        return pwd.getpwnam(SESSION_USER)
+def _copied_for_session(argv, scratch):
+    """argv with every file it names replaced by a copy in `scratch` that the session's user
+    can read: the checkout may lie in a folder only its owner can enter (a clone in /root, or
+    in a new user's home). The sources' files go to a copy of src/ and tests/, where the test's
+    imports and the files they read sit as they do in the checkout; the built programs to
+    programs/."""
+    source_copy = os.path.join(scratch, "source")
+    for folder in ("src", "tests"):
+        shutil.copytree(SOURCE / folder, os.path.join(source_copy, folder),
+                        ignore=shutil.ignore_patterns("__pycache__"))
+    programs = os.path.join(scratch, "programs")
+    os.makedirs(programs)
+    copied = []
+    for argument in argv:
+        path = pathlib.Path(argument).resolve()
+        if not path.is_file():
+            copied.append(argument)
+        elif path.is_relative_to(SOURCE / "src") or path.is_relative_to(SOURCE / "tests"):
+            copied.append(os.path.join(source_copy, path.relative_to(SOURCE)))
+        else:
+            copied.append(shutil.copy2(path, os.path.join(programs, path.name)))
+    # Readable whatever the umask the checkout was made with.
+    subprocess.run(["chmod", "-R", "a+rX", source_copy, programs], check=True)
+    return copied
 
 
 def _orca_running(uid):
@@ -52,8 +72,9 @@ def run_in_own_session(argv, marker="VELMORA_ORCA_SESSION"):
     os.makedirs(runtime)
     prefix = []
     if os.getuid() == 0:
-        account = _session_user()
+        account = pwd.getpwuid(SESSION_UID)
         uid, user = account.pw_uid, account.pw_name
+        argv = _copied_for_session(argv, scratch)
         for folder in (scratch, home, runtime):
             os.chown(folder, uid, account.pw_gid)
         prefix = ["setpriv", f"--reuid={uid}", f"--regid={account.pw_gid}", "--clear-groups"]

@@ -147,6 +147,38 @@ bool XDisplay::WindowManagerRunning() {
     return self && !self->empty() && self->front() == named->front();
 }
 
+std::vector<xcb_window_t> XDisplay::ClientList() {
+    if (!connection_) return {};
+    const auto listed = Cardinals(root_, Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    return listed ? std::vector<xcb_window_t>(listed->begin(), listed->end())
+                  : std::vector<xcb_window_t>{};
+}
+
+bool XDisplay::HasProperty(xcb_window_t window, const char* name) {
+    if (!connection_) return false;
+    const auto reply = Owned(xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+        nullptr));
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
+bool XDisplay::PointerHeldByAnother() {
+    if (!connection_) return false;
+    const auto grab = Owned(xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                         XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr));
+    if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+        return false;
+    }
+    return grab && (grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED ||
+                    grab->status == XCB_GRAB_STATUS_FROZEN);
+}
+
 void MovePointer(ScreenPoint to) {
     Xdotool({"mousemove", std::to_string(to.x), std::to_string(to.y)});
 }

@@ -55,8 +55,12 @@ public:
 
     // The mapped windows that carry `pid` as their _NET_WM_PID, at any depth below the root.
     std::vector<ShownWindow> WindowsOf(pid_t pid);
+    // Whether a window carries the property `name`, of any type.
+    bool HasProperty(xcb_window_t window, const char* name);
     // The names in a window's _NET_WM_STATE.
     std::vector<std::string> StateOf(xcb_window_t window);
+    // The windows the window manager manages (_NET_CLIENT_LIST), none without one.
+    std::vector<xcb_window_t> ClientList();
     // The window the window manager names as active (_NET_ACTIVE_WINDOW), if any.
     std::optional<xcb_window_t> ActiveWindow();
     // The window that has the X server's keyboard focus, if a window has it.
@@ -66,6 +70,9 @@ public:
     // Whether an EWMH window manager has announced itself: _NET_SUPPORTING_WM_CHECK on the root
     // names a window that names itself.
     bool WindowManagerRunning();
+    // Whether another client holds the pointer (a window manager in its move, say): X tells
+    // only by refusing a grab of our own, which this takes and gives back at once.
+    bool PointerHeldByAnother();
 
 private:
     xcb_atom_t Atom(const char* name);

@@ -14,6 +14,10 @@ if [[ ${1:-} == --scale=* ]]; then
     scale=${1#--scale=}
     shift
 fi
+case ${1:-} in
+-h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+-*) sed -n 's/^# Usage: /usage: /p' "$0" >&2; exit 2 ;;
+esac
 [ $# -gt 0 ] || { echo "usage: in_mutter.sh [--scale=1|2] COMMAND [ARGUMENT...]" >&2; exit 2; }
 if ! command -v mutter >/dev/null || ! command -v Xwayland >/dev/null; then
     echo "Skipped: mutter or Xwayland is not installed (scripts/setup installs both)."

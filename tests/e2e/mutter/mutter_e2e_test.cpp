@@ -202,23 +202,47 @@ protected:
         Park();
     }
 
-    // Presses `button` at `from`, moves the pointer by `by` in a few steps, releases it there.
-    void Drag(Point from, Point by, Button button) {
+    // Where the window stands once two pictures in a row agree, at the latest in a few
+    // seconds; nothing when it cannot be found.
+    std::optional<Point> SettledPlace() {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        std::optional<Point> last;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::optional<Screenshot> shot = TakeScreenshot();
+            const std::optional<Rect> now = shot ? FindWindow(*shot) : std::nullopt;
+            if (now && last && now->topLeft == *last) return last;
+            last = now ? std::optional<Point>(now->topLeft) : std::nullopt;
+            std::this_thread::sleep_for(100ms);
+        }
+        return last;
+    }
+
+    // Presses `button` at `from` on the window standing at `windowAt` and moves the pointer by
+    // `by` in a few steps, each once the window has settled where the last one took it, when
+    // it is to go with the pointer; then releases it there. Through XWayland the program moves
+    // its window itself, and a motion that comes while the last move is on its way is measured
+    // from where the window was: on a loaded machine the window ran ahead of the pointer. When
+    // the window stands anywhere but where the pointer took it (mutter took its move late, say,
+    // and follows from the next motion on), a step away and back, each settled, gives it another
+    // motion.
+    void Drag(Point windowAt, Point from, Point by, Button button, bool follows) {
         const std::string b = std::to_string(static_cast<int>(button));
-        std::vector<std::string> steps{"mousemove",
-                                       std::to_string(from.x),
-                                       std::to_string(from.y),
-                                       "sleep",
-                                       "0.1",
-                                       "mousedown",
-                                       b,
-                                       "sleep",
-                                       "0.3"};
+        const auto moveTo = [this, follows](Point at) {
+            Xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y), "sleep", "0.1"});
+            if (follows) SettledPlace();
+        };
+        Xdotool({"mousemove", std::to_string(from.x), std::to_string(from.y), "sleep", "0.1",
+                 "mousedown", b, "sleep", "0.3"});
         for (int step = 1; step <= 4; ++step)
-            steps.insert(steps.end(), {"mousemove", std::to_string(from.x + by.x * step / 4),
-                                       std::to_string(from.y + by.y * step / 4), "sleep", "0.1"});
-        steps.insert(steps.end(), {"sleep", "0.2", "mouseup", b, "sleep", "0.2"});
-        Xdotool(steps);
+            moveTo({from.x + by.x * step / 4, from.y + by.y * step / 4});
+        const Point to = from + by;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (follows && std::chrono::steady_clock::now() < deadline &&
+               SettledPlace() != windowAt + by) {
+            moveTo({to.x + 1, to.y});
+            moveTo(to);
+        }
+        Xdotool({"sleep", "0.2", "mouseup", b, "sleep", "0.2"});
     }
 
     // Closes both windows with their close marks; the program's exit status.
@@ -326,14 +350,14 @@ TEST_P(DragTest, MovesTheWindowByThePointersDistanceAndStopsAtTheRelease) {
     // Down and to the right: mutter keeps a window's top below the screen's top edge.
     const Point by = Device({60, 40});
 
-    Drag(start + Device(kOnDragSurface), by, GetParam().button);
+    const bool moves = OnMutter() ? GetParam().movesOnMutter : GetParam().movesOnKWin;
+    Drag(start, start + Device(kOnDragSurface), by, GetParam().button, moves);
     // The button is up: moving the pointer on leaves the window where the drag ended.
     Xdotool({"mousemove", std::to_string(Device({900, 700}).x),
              std::to_string(Device({900, 700}).y), "sleep", "0.3"});
     Park();
     const std::optional<Rect> moved = WaitFor(kMainSize);
     ASSERT_TRUE(moved);
-    const bool moves = OnMutter() ? GetParam().movesOnMutter : GetParam().movesOnKWin;
     EXPECT_EQ(moved->topLeft, moves ? start + by : start);
 
     // The clicks after it are clicks like any other: the close marks close.

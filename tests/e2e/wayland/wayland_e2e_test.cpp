@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "blending.h"
 #include "child_process.h"
 #include "main_form_points.h"
+#include "program_copy.h"
 #include "sway_session.h"
 #include "temp_folder.h"
 #include "virtual_pointer.h"
@@ -104,8 +106,25 @@ protected:
     }
 
     void TearDown() override {
+        const pid_t program = velmora ? velmora->Id() : 0;
         velmora.reset();  // ends the program if the test did not
+        // sway 1.7 loses its way when a virtual pointer goes while an X11 window is open: on a
+        // loaded machine no click reached the next tests' windows through XWayland. The
+        // pointer goes once sway has let go of every window of the ended program.
+        if (program != 0) {
+            EXPECT_TRUE(WindowsGone(program)) << "sway still shows the ended program's windows";
+        }
+        pointer.reset();
         EXPECT_EQ(Contents(StandardError()), "") << "the program wrote on standard error";
+    }
+
+    bool WindowsGone(pid_t program) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!Compositor().WindowsOf(program).empty()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
     }
 
     std::filesystem::path Ini() const { return home.Path() / ".config/Velmora/Velmora.ini"; }
@@ -125,9 +144,13 @@ protected:
         for (const auto& [name, value] : choices) variables[name] = value;
         std::vector<std::string> command{"sh", "-c", "exec \"$0\" 2>>\"$1\"",
                                          VelmoraExecutable().string(), StandardError().string()};
+        // As the compositor's own user, whose XWayland lets in no other, running a copy of the
+        // program that it can reach.
         if (geteuid() == 0) {
             const std::string user = std::to_string(SwaySession::kUnprivileged);
             ASSERT_EQ(RunCommand({"chown", "-R", user + ":" + user, home.Path().string()}), 0);
+            programCopy = std::make_unique<ProgramCopy>(VelmoraExecutable());
+            command[3] = programCopy->Path().string();
             command.insert(command.begin(),
                            {"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups"});
         }
@@ -164,8 +187,15 @@ protected:
         Park();
     }
 
-    // Presses `button` at `from`, moves the pointer by `by` in a few steps, releases it there.
-    void Drag(SwayPoint from, SwayPoint by, Button button) {
+    // Presses `button` on the drag surface of the main window standing at `windowAt`, moves
+    // the pointer by `by` in a few steps and, when the window is to go with it, holds the
+    // button until it has (as sway reports it); then releases it there. On a loaded machine
+    // sway may take its move only after the last step, and a move taken late follows the
+    // pointer from its next motion on: a step away and back gives it one, while the window has
+    // not moved at all. One on its way follows the motions already given, and gets no more.
+    void Drag(SwayPoint windowAt, SwayPoint by, Button button, bool follows = true) {
+        const SwayPoint from = windowAt + kOnDragSurface;
+        const SwayPoint to = from + by;
         pointer->MoveTo(from.x, from.y);
         std::this_thread::sleep_for(100ms);
         pointer->Press(button);
@@ -173,6 +203,17 @@ protected:
         for (int step = 1; step <= 4; ++step) {
             pointer->MoveTo(from.x + by.x * step / 4, from.y + by.y * step / 4);
             std::this_thread::sleep_for(60ms);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (follows && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(150ms);
+            const auto windows = Compositor().WindowsOf(velmora->Id());
+            const auto main = std::find_if(windows.begin(), windows.end(), IsMain);
+            if (main != windows.end() && main->bounds.TopLeft() == windowAt + by) break;
+            if (main != windows.end() && main->bounds.TopLeft() != windowAt) continue;
+            pointer->MoveTo(to.x + 1, to.y);
+            std::this_thread::sleep_for(50ms);
+            pointer->MoveTo(to.x, to.y);
         }
         std::this_thread::sleep_for(150ms);
         pointer->Release(button);
@@ -222,6 +263,7 @@ protected:
 
     TempFolder home;  // the user's home, holding the program's settings
     std::unique_ptr<VirtualPointer> pointer;
+    std::unique_ptr<ProgramCopy> programCopy;  // what the compositor's user runs
     std::unique_ptr<ChildProcess> velmora;
 };
 
@@ -250,7 +292,7 @@ TEST_P(DragTest, MovesTheWindowWithThePointerUntilTheRelease) {
     ASSERT_TRUE(main);
     const SwayPoint start = main->bounds.TopLeft();
 
-    Drag(start + kOnDragSurface, {60, -40}, GetParam());
+    Drag(start, {60, -40}, GetParam());
     // The button is up: moving the pointer on leaves the window where the drag ended.
     pointer->MoveTo(900, 700);
     std::this_thread::sleep_for(200ms);
@@ -275,7 +317,7 @@ TEST_F(WaylandTest, TheCloseFlowLeavesTheStoredPlacesAsTheyWere) {
     Start();
     std::optional<SwayWindow> main = WaitFor(IsMain);
     ASSERT_TRUE(main);
-    Drag(main->bounds.TopLeft() + kOnDragSurface, {-50, 30}, Button::Left);
+    Drag(main->bounds.TopLeft(), {-50, 30}, Button::Left);
     main = WaitFor(IsMain);
     ASSERT_TRUE(main);
     EXPECT_EQ(CloseBoth(main->bounds.TopLeft()), 0);
@@ -401,7 +443,7 @@ TEST_P(SwayXWaylandDragTest, MovesTheWindowAsSwayAllowsAndStopsAtTheRelease) {
     ASSERT_TRUE(main);
     const SwayPoint start = main->bounds.TopLeft();
 
-    Drag(start + kOnDragSurface, {60, -40}, GetParam().button);
+    Drag(start, {60, -40}, GetParam().button, GetParam().moves);
     // The button is up: moving the pointer on leaves the window where the drag ended.
     pointer->MoveTo(900, 700);
     std::this_thread::sleep_for(200ms);
