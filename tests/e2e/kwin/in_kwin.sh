@@ -18,6 +18,10 @@ if [[ ${1:-} == --scale=* ]]; then
     scale=${1#--scale=}
     shift
 fi
+case ${1:-} in
+-h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+-*) sed -n 's/^# Usage: /usage: /p' "$0" >&2; exit 2 ;;
+esac
 [ $# -gt 0 ] || { echo "usage: in_kwin.sh [--scale=1|2] COMMAND [ARGUMENT...]" >&2; exit 2; }
 session_file=/usr/share/wayland-sessions/plasmawayland.desktop
 if ! command -v kwin_wayland >/dev/null || ! command -v startplasma-wayland >/dev/null ||

@@ -406,7 +406,7 @@ TEST_F(SwayXWaylandTest, AfterADragTheNewPlaceIsStored) {
     Start(ThroughX11());
     const std::optional<SwayWindow> main = WaitFor(IsMainThroughX11);
     ASSERT_TRUE(main);
-    Drag(main->bounds.TopLeft() + kOnDragSurface, {60, -40}, Button::Left);
+    Drag(main->bounds.TopLeft(), {60, -40}, Button::Left);
     const std::optional<SwayWindow> moved = WaitFor(IsMainThroughX11);
     ASSERT_TRUE(moved);
     const SwayPoint at = main->bounds.TopLeft() + SwayPoint{60, -40};

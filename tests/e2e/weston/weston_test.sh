@@ -9,6 +9,11 @@
 # display from :0, so all of it runs in namespaces of its own (in_private_x11.sh).
 # Usage: [QT_QPA_PLATFORM=xcb] weston_test.sh VELMORA [SCREENSHOT_FOLDER]
 set -euo pipefail
+case ${1:-} in
+-h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+-*) sed -n 's/^# Usage: /usage: /p' "$0" >&2; exit 2 ;;
+esac
+[ $# -gt 0 ] || { sed -n 's/^# Usage: /usage: /p' "$0" >&2; exit 2; }
 velmora=$1 screenshots=${2:-}
 
 if [ -z "${WESTON_CONFIG_FILE+set}" ]; then
