@@ -1,8 +1,10 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,15 @@ extern char** environ;
 // the stand-in is killed, which fails every request still waiting, and the mount is taken away.
 class StalledMount {
 public:
+    // Makes the mounts this process and its children make from now on theirs alone: another
+    // program on the machine (another suite's Wine, which looks at every mount, say) never waits
+    // on a stalled share, and the kernel takes the share away with the test's last process,
+    // however it ends. To be called first in main, before any thread is made.
+    static void KeepToThisTest() {
+        if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0)
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    }
+
     static bool Possible(const std::string& slowFs) {
         return !slowFs.empty() && geteuid() == 0 && access("/dev/fuse", R_OK | W_OK) == 0;
     }

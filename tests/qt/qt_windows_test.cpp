@@ -1285,6 +1285,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    StalledMount::KeepToThisTest();
     QTemporaryDir config;
     configFolder = &config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());

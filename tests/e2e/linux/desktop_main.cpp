@@ -12,6 +12,7 @@
 
 #include "child_process.h"
 #include "desktop_session.h"
+#include "stalled_mount.h"
 #include "x_display.h"
 
 namespace {
@@ -74,6 +75,7 @@ std::string SlowFsExecutable() { return slowFs; }
 ScreenScaling Scaling() { return scaling; }
 
 int main(int argc, char** argv) {
+    StalledMount::KeepToThisTest();
     testing::InitGoogleTest(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
