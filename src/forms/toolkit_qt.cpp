@@ -8,11 +8,13 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyleHints>
 
 #include <algorithm>
 
 #include "forms/activation_qt.h"
 #include "forms/form_qt.h"
+#include "forms/screen_reader_qt.h"
 #include "forms/screen_units.h"
 #include "forms/wayland_window_qt.h"
 
@@ -47,7 +49,12 @@ QtToolkit::QtToolkit() {
     quitting_ = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] {
         for (QtForm* form : std::vector<QtForm*>(live_)) form->Unload();
     });
+    screenReader_ = std::make_unique<ScreenReaderStatus>([this](bool runs) {
+        for (QtForm* form : live_) form->FollowScreenReader(runs);
+    });
 }
+
+bool QtToolkit::ScreenReaderRuns() const { return screenReader_ && screenReader_->Runs(); }
 
 QtToolkit::~QtToolkit() { QObject::disconnect(quitting_); }
 
@@ -65,6 +72,15 @@ ScreenMetrics QtToolkit::Screen() const {
     metrics.width = PixelsToTwips(screen->geometry().width(), metrics.twipsPerPixelX);
     metrics.height = PixelsToTwips(screen->geometry().height(), metrics.twipsPerPixelY);
     return metrics;
+}
+
+DoubleClickRule QtToolkit::DoubleClick() const {
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const ScreenMetrics metrics = Screen();
+    // Qt takes a second press as a double click up to the distance from the first each way.
+    const int reach = 2 * hints->mouseDoubleClickDistance();
+    return {std::chrono::milliseconds(hints->mouseDoubleClickInterval()),
+            reach * metrics.twipsPerPixelX, reach * metrics.twipsPerPixelY};
 }
 
 std::vector<TwipsRect> QtToolkit::Monitors() const {

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 #include "forms/toolkit.h"
@@ -11,6 +12,7 @@
 namespace forms {
 
 class QtForm;
+class ScreenReaderStatus;
 
 // The Qt backend: forms are frameless top-level widgets. The program ends when the last form
 // has unloaded, not when Qt thinks the last window closed.
@@ -25,6 +27,7 @@ public:
     void EnableCommonControls() override {}
     std::unique_ptr<Form> CreateForm(const FormLayout& layout, FormEvents& events) override;
     ScreenMetrics Screen() const override;
+    DoubleClickRule DoubleClick() const override;
     std::vector<TwipsRect> Monitors() const override;
     bool PlacesWindows() const override;
     void ShowErrorBox(const Form* owner, const std::string& caption,
@@ -37,6 +40,9 @@ public:
     const QCursor& HandPointer();
     const QIcon& ApplicationIcon();
 
+    // Whether a screen reader runs, as the desktop's accessibility bus last said.
+    bool ScreenReaderRuns() const;
+
     // Each form reports its window's birth and death; the last death ends the event loop.
     void WindowCreated(QtForm& form);
     void WindowDestroyed(QtForm& form);
@@ -47,6 +53,7 @@ private:
     std::optional<QCursor> handPointer_;
     std::optional<QIcon> applicationIcon_;
     QMetaObject::Connection quitting_;
+    std::unique_ptr<ScreenReaderStatus> screenReader_;
 };
 
 }  // namespace forms

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -200,8 +201,10 @@ private:
         IniSettingsStore settings;
         QtFilePicker picker;
         std::unique_ptr<AboutWindow> about;
-        MainWindow main{toolkit, windowApi, settings, picker, [this] {
-                            about = std::make_unique<AboutWindow>(toolkit, windowApi, settings);
+        MainWindow main{toolkit, windowApi, settings, picker,
+                        [this](std::optional<forms::TwipsPoint> closedAt) {
+                            about = std::make_unique<AboutWindow>(toolkit, windowApi, settings,
+                                                                  closedAt);
                             about->Start();
                         }};
         QWidget* MainWidget() { return forms::WidgetOf(main.Form()); }
@@ -580,8 +583,14 @@ private slots:
         QVERIFY(!program.main.Form().IsLoaded());
         QVERIFY(IniText().contains(QStringLiteral("[formXY]")));
 
-        QTest::mouseClick(about, Qt::LeftButton, {},
-                          At(AreaCentrePixel(about_form::kCloseArea, about_form::Layout())));
+        // Both open at the screen's centre: About's Close lies under the close mark just
+        // clicked, and a second click there at once is the rest of a double click.
+        QCOMPARE(about->pos(), main->pos());
+        const QPoint close = At(AreaCentrePixel(about_form::kCloseArea, about_form::Layout()));
+        QTest::mouseClick(about, Qt::LeftButton, {}, close);
+        QVERIFY(program.about->Form().IsLoaded());
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1);
+        QTest::mouseClick(about, Qt::LeftButton, {}, close);
         QVERIFY(!program.about->Form().IsLoaded());
         QVERIFY(IniText().contains(QStringLiteral("x1=")));
     }
