@@ -60,6 +60,16 @@ bool InAltTabList(HWND window) {
     return walk == window;
 }
 
+// Whether Wine's own taskbar (explorer's Shell_TrayWnd, on a desktop with its shell) shows a
+// button for the window: one owner-drawn button per window, whose id is the window's handle.
+bool ShellShowsButtonFor(HWND tray, HWND window) {
+    for (HWND button = FindWindowExW(tray, nullptr, L"Button", nullptr); button;
+         button = FindWindowExW(tray, button, L"Button", nullptr))
+        if (GetWindowLongPtrW(button, GWLP_ID) == reinterpret_cast<LONG_PTR>(window))
+            return IsWindowVisible(button);
+    return false;
+}
+
 // Two clicks with the real pointer at `at` (client pixels), as one double click.
 void PointerDoubleClickAt(HWND window, ClientPixel at) {
     POINT onScreen{at.x, at.y};
@@ -278,6 +288,30 @@ TEST_F(WindowBehaviourE2E, BothWindowsAreInAltTabWithoutATaskbarButton) {
     EXPECT_EQ(GetWindow(about, GW_OWNER), owner);
     EXPECT_FALSE(HasTaskbarButton(owner));
     EXPECT_FALSE(InAltTabList(owner));
+}
+
+TEST_F(WindowBehaviourE2E, WinesOwnTaskbarShowsNoButtonForEitherWindow) {
+    const HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+    if (!tray) GTEST_SKIP() << "no taskbar on this desktop (ctest velmora_e2e_shell has one)";
+    // A plain window of another program's, this test's, gets its button: the taskbar works.
+    const HWND plain =
+        CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
+                        200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return ShellShowsButtonFor(tray, plain); }));
+
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+    // Given the time the taskbar takes to show a button it would show.
+    EXPECT_FALSE(WaitFor([&] { return ShellShowsButtonFor(tray, main); }, std::chrono::seconds(2)));
+    ClickAt(main, kCloseMark.x, kCloseMark.y);
+    const HWND about = velmora.AboutWindow();
+    ASSERT_NE(about, nullptr);
+    EXPECT_FALSE(
+        WaitFor([&] { return ShellShowsButtonFor(tray, about); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(ShellShowsButtonFor(tray, plain));
+    DestroyWindow(plain);
 }
 
 TEST_F(WindowBehaviourE2E, ADoubleClickOnTheCloseMarkLeavesAboutUp) {
