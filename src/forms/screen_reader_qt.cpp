@@ -23,8 +23,10 @@ ScreenReaderStatus::ScreenReaderStatus(std::function<void(bool)> changed)
     : changed_(std::move(changed)) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
-    // Followed before it is read, so that a change in between is not lost.
-    bus.connect(kService, kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
+    // Followed before it is read, so that a change in between is not lost. Heard from whoever
+    // sends it on the launcher's path: naming the launcher would cost the start a round trip
+    // to the bus to learn who it is.
+    bus.connect(QString(), kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
                 SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList)));
 
     QDBusMessage get =
@@ -32,14 +34,27 @@ ScreenReaderStatus::ScreenReaderStatus(std::function<void(bool)> changed)
     get << kStatus << kProperty;
     // Where no launcher runs nobody has turned a reader on; none is started to be asked.
     get.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(get, QDBus::Block, kReadTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-        runs_ = qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+    // Answered while the first window is made: the start waits for the round trip only if the
+    // window is ready before the answer.
+    asked_ = bus.asyncCall(get, kReadTimeoutMs);
+}
+
+bool ScreenReaderStatus::Runs() {
+    if (asked_) {
+        asked_->waitForFinished();
+        const QDBusMessage reply = asked_->reply();
+        asked_.reset();
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            runs_ = qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+    }
+    return runs_;
 }
 
 void ScreenReaderStatus::OnPropertiesChanged(const QString& interface, const QVariantMap& changed,
                                              const QStringList&) {
     if (interface != kStatus || !changed.contains(kProperty)) return;
+    // A change says more than the first answer, whenever that comes.
+    asked_.reset();
     const bool runs = changed.value(kProperty).toBool();
     if (runs == runs_) return;
     runs_ = runs;

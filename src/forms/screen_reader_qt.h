@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace forms {
 
@@ -19,7 +21,8 @@ class ScreenReaderStatus final : public QObject {
 public:
     explicit ScreenReaderStatus(std::function<void(bool runs)> changed);
 
-    bool Runs() const { return runs_; }
+    // Waits for the answer to the first question, if it has not come yet.
+    bool Runs();
 
 private slots:
     void OnPropertiesChanged(const QString& interface, const QVariantMap& changed,
@@ -27,6 +30,8 @@ private slots:
 
 private:
     std::function<void(bool)> changed_;
+    // The question asked when made, until its answer is taken.
+    std::optional<QDBusPendingCall> asked_;
     bool runs_ = false;
 };
 

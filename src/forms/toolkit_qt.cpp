@@ -14,6 +14,7 @@
 
 #include "forms/activation_qt.h"
 #include "forms/form_qt.h"
+#include "forms/reader_timing_messages_qt.h"
 #include "forms/screen_reader_qt.h"
 #include "forms/screen_units.h"
 #include "forms/wayland_window_qt.h"
@@ -43,6 +44,7 @@ void MakeRoomForCaption(QMessageBox& box) {
 }  // namespace
 
 QtToolkit::QtToolkit() {
+    KeepReaderTimingOffStderr();
     // Forms are tool windows, which Qt does not count; the toolkit ends the loop itself.
     QApplication::setQuitOnLastWindowClosed(false);
     // The session is ending: every window unloads as on any other close, storing its place.
@@ -54,7 +56,7 @@ QtToolkit::QtToolkit() {
     });
 }
 
-bool QtToolkit::ScreenReaderRuns() const { return screenReader_ && screenReader_->Runs(); }
+bool QtToolkit::ScreenReaderRuns() { return screenReader_ && screenReader_->Runs(); }
 
 QtToolkit::~QtToolkit() { QObject::disconnect(quitting_); }
 

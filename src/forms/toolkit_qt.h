@@ -41,7 +41,7 @@ public:
     const QIcon& ApplicationIcon();
 
     // Whether a screen reader runs, as the desktop's accessibility bus last said.
-    bool ScreenReaderRuns() const;
+    bool ScreenReaderRuns();
 
     // Each form reports its window's birth and death; the last death ends the event loop.
     void WindowCreated(QtForm& form);
