@@ -133,7 +133,7 @@ TEST_F(WindowBehaviourE2E, FirstStartPutsTheCornerAtTheCentreAndIsTranslucent) {
     EXPECT_TRUE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_LAYERED);
     EXPECT_EQ(LayeredAlpha(main), 242);
     EXPECT_FALSE(GetWindowLongW(main, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU));
-    EXPECT_TRUE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) << "no taskbar button";
+    EXPECT_FALSE(HasTaskbarButton(main));
 }
 
 // What the registry holds before the start, where the main window opens (pixels of the
@@ -291,8 +291,10 @@ TEST_F(WindowBehaviourE2E, BothWindowsAreInAltTabWithoutATaskbarButton) {
 }
 
 TEST_F(WindowBehaviourE2E, WinesOwnTaskbarShowsNoButtonForEitherWindow) {
+    // Wine's usual desktop keeps the shell's window hidden: there is no taskbar.
     const HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
-    if (!tray) GTEST_SKIP() << "no taskbar on this desktop (ctest velmora_e2e_shell has one)";
+    if (!tray || !IsWindowVisible(tray))
+        GTEST_SKIP() << "no taskbar on this desktop (ctest velmora_e2e_shell has one)";
     // A plain window of another program's, this test's, gets its button: the taskbar works.
     const HWND plain =
         CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
