@@ -68,7 +68,7 @@ void VelmoraMainWindow(benchmark::State& state) {
         const Clock::time_point start = Clock::now();
         IniSettingsStore settings;
         forms::QtToolkit toolkit;
-        MainWindow main(toolkit, windowApi, settings, picker, [] {});
+        MainWindow main(toolkit, windowApi, settings, picker, [](auto) {});
         FirstPaint paint(forms::WidgetOf(main.Form()));
         main.Start();
         state.SetIterationTime(paint.Wait(start));

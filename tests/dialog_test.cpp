@@ -25,7 +25,7 @@ protected:
         void OnClick(int) override {}
         void OnMouseDown(int, forms::MouseButton) override {}
     } events;
-    MemoryForm owner{main_form::Layout(), events, toolkit.liveForms};
+    MemoryForm owner{main_form::Layout(), events, toolkit};
 };
 
 TEST_F(DialogTest, ReturnsTheTrimmedPathAndStoresItAsReturned) {

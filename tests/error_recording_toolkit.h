@@ -21,6 +21,7 @@ public:
         return form;
     }
     forms::ScreenMetrics Screen() const override { return real_.Screen(); }
+    forms::DoubleClickRule DoubleClick() const override { return real_.DoubleClick(); }
     std::vector<forms::TwipsRect> Monitors() const override { return real_.Monitors(); }
     bool PlacesWindows() const override { return real_.PlacesWindows(); }
     void ShowErrorBox(const forms::Form*, const std::string&, const std::string&) override {

@@ -150,6 +150,11 @@ TEST_P(MainWindowFailure, ShowsTheNameOneErrorBoxAndWhatWasFilled) {
     EXPECT_EQ(toolkit.errorBoxes[0].owner, &Main());
     EXPECT_FALSE(toolkit.errorBoxes[0].text.empty());
     EXPECT_EQ(Info(), GetParam().expectedInfo);
+    // A reader hears the Open once the box is gone: the new name with the texts now shown.
+    ASSERT_EQ(Main().announcements.size(), 1u);
+    EXPECT_EQ(Main().announcements[0].errorBoxesBefore, 1u);
+    EXPECT_EQ(Main().announcements[0].labels.at(main_form::kLabel1), "image.Bin");
+    EXPECT_EQ(Main().announcements[0].labels.at(main_form::kInfo), GetParam().expectedInfo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MainWindowFailure,
@@ -158,6 +163,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, MainWindowFailure,
                                          FailingOpen{"short", kShortImageLength,
                                                      SampleReport(kShortImageFields)}),
                          [](const auto& p) { return std::string(p.param.what); });
+
+TEST_F(MainWindowTest, EveryOpenIsAnnouncedOnceEvenWhenNothingChangedAndACancelIsNot) {
+    const std::string path = Pick("same.Bin", kWholeImageLength);
+    ClickOpen();
+    picker.answers.push_back(OpenFileChoice{path, "same.Bin"});
+    ClickOpen();
+    Cancel();
+    ClickOpen();
+
+    ASSERT_EQ(Main().announcements.size(), 2u);
+    for (const MemoryForm::Announcement& heard : Main().announcements) {
+        EXPECT_EQ(heard.labels.at(main_form::kLabel1), "same.Bin");
+        EXPECT_EQ(heard.labels.at(main_form::kInfo), SampleReport());
+    }
+}
 
 TEST_F(MainWindowTest, TheNameIsShownBeforeTheInspectionReportsAFailure) {
     Pick("short.Bin", kShortImageLength);
@@ -230,6 +250,9 @@ TEST_P(MainWindowInterrupted, TheOneDuringTheReadWinsOverTheOneItInterrupted) {
     EXPECT_EQ(Info(), SampleReport());
     EXPECT_TRUE(toolkit.errorBoxes.empty()) << "the interrupted one reported over the newer one";
     EXPECT_EQ(StoredLocation(), inner);
+    // Only the one that won is heard.
+    ASSERT_EQ(Main().announcements.size(), 1u);
+    EXPECT_EQ(Main().announcements[0].labels.at(main_form::kLabel1), "inner.Bin");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MainWindowInterrupted,

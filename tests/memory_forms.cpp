@@ -1,9 +1,10 @@
 #include "memory_forms.h"
 
-MemoryForm::MemoryForm(const forms::FormLayout& formSpec, forms::FormEvents& events, int& liveForms)
-    : layout(formSpec), events_(events), liveForms_(liveForms) {
+MemoryForm::MemoryForm(const forms::FormLayout& formSpec, forms::FormEvents& events,
+                       MemoryToolkit& toolkit)
+    : layout(formSpec), events_(events), toolkit_(toolkit) {
     for (const forms::Label& label : layout.labels) labels_[label.id] = label.text;
-    ++liveForms_;
+    ++toolkit_.liveForms;
 }
 
 void MemoryForm::Load() {
@@ -20,7 +21,7 @@ void MemoryForm::Unload() {
     ++unloads;
     events_.OnUnload();
     destroyed_ = true;
-    --liveForms_;
+    --toolkit_.liveForms;
 }
 
 void MemoryForm::SetLabelText(int label, const std::string& text) {
@@ -29,6 +30,10 @@ void MemoryForm::SetLabelText(int label, const std::string& text) {
         return;
     }
     labels_.at(label) = text;
+}
+
+void MemoryForm::AnnounceTexts() {
+    if (IsLoaded()) announcements.push_back({labels_, toolkit_.errorBoxes.size()});
 }
 
 forms::TwipsRect MemoryForm::Bounds() const {
@@ -46,12 +51,26 @@ const forms::ImageArea* MemoryForm::AreaAt(forms::TwipsPoint at) const {
     return nullptr;
 }
 
-void MemoryForm::ClickAt(forms::TwipsPoint at) {
+void MemoryForm::ClickAt(forms::TwipsPoint at, std::chrono::milliseconds sinceShown) {
     const forms::ImageArea* area = AreaAt(at);
     if (!area || !IsLoaded()) return;
     const int id = area->id;
+    clickPress_ = forms::Press{{position.x + at.x, position.y + at.y}, sinceShown};
     events_.OnMouseDown(id, forms::MouseButton::Left);
     if (IsLoaded()) events_.OnClick(id);
+}
+
+void MemoryForm::PressButton(int area, std::chrono::milliseconds sinceShown) {
+    for (const forms::ImageArea& pressed : layout.areas) {
+        if (pressed.id != area || !IsLoaded()) continue;
+        const forms::TwipsRect& r = pressed.bounds;
+        clickPress_ =
+            forms::Press{{position.x + r.left + r.width / 2, position.y + r.top + r.height / 2},
+                         sinceShown,
+                         true};
+        events_.OnClick(area);
+        return;
+    }
 }
 
 void MemoryForm::PressAt(forms::TwipsPoint at, forms::MouseButton button) {
@@ -76,7 +95,7 @@ void MemoryWindowApi::BeginWindowDrag(forms::Form& window, forms::MouseButton bu
 std::unique_ptr<forms::Form> MemoryToolkit::CreateForm(const forms::FormLayout& layout,
                                                        forms::FormEvents& events) {
     if (forms.empty()) commonControlsBeforeFirstForm = commonControlsEnabled > 0;
-    auto form = std::make_unique<MemoryForm>(layout, events, liveForms);
+    auto form = std::make_unique<MemoryForm>(layout, events, *this);
     forms.push_back(form.get());
     return form;
 }

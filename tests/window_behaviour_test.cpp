@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "main_form_points.h"
 #include "memory_forms.h"
 #include "memory_settings_store.h"
 #include "ui/about_form.h"
@@ -240,6 +241,73 @@ TEST_F(WindowsTest, ClosingTheAboutWindowStoresItsPositionAndLeavesNoWindow) {
     EXPECT_EQ(Stored("x1"), "2000");
     EXPECT_EQ(Stored("y1"), "3000");
 }
+
+// A click on About's Close, made `sinceShown` after About appeared in place of the main window
+// closed on its close mark: the second half of a double click there is no click. The clicks
+// are the pointer's, or a screen reader's press of the button.
+enum class By { Pointer, Reader };
+
+struct CloseAfterClose {
+    const char* what;
+    forms::TwipsPoint aboutAt;  // where About opens; the main window is at the screen's centre
+    By closing;                 // how the main window was closed
+    By second;                  // how About's Close was clicked
+    int sinceShown;             // milliseconds
+    bool aboutStays;
+};
+
+void PrintTo(const CloseAfterClose& c, std::ostream* out) { *out << c.what; }
+
+class AboutCloseTest : public WindowsTest, public testing::WithParamInterface<CloseAfterClose> {
+protected:
+    void Close(MemoryForm& form, By by, int sinceShown) {
+        const std::chrono::milliseconds since(sinceShown);
+        if (by == By::Reader) return form.PressButton(main_form::kCloseArea, since);
+        form.ClickAt(AreaCentre(main_form::kCloseArea, form.layout), since);
+    }
+};
+
+TEST_P(AboutCloseTest, IsNoClickWhenItCompletesADoubleClickOnTheMainWindowsCloseMark) {
+    settings.SaveSetting("Velmora", "formXY", "x1", std::to_string(GetParam().aboutAt.x));
+    settings.SaveSetting("Velmora", "formXY", "y1", std::to_string(GetParam().aboutAt.y));
+    Start();
+    Close(Main(), GetParam().closing, 10000);
+    ASSERT_EQ(toolkit.forms.size(), 2u);
+    // About's Close has the same place in its window as the main window's close mark: where
+    // About opens where the main window was, the pointer is still on it.
+    Close(About(), GetParam().second, GetParam().sinceShown);
+
+    EXPECT_EQ(About().IsLoaded(), GetParam().aboutStays);
+    EXPECT_EQ(toolkit.liveForms, GetParam().aboutStays ? 1 : 0);
+    if (GetParam().aboutStays) {
+        // A click after the double-click time closes it as ever.
+        Close(About(), By::Pointer, 501);
+        EXPECT_EQ(toolkit.liveForms, 0);
+    }
+}
+
+constexpr forms::TwipsPoint kCentre{7680, 5760};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AboutCloseTest,
+    testing::Values(
+        CloseAfterClose{"at_once_on_the_same_place", kCentre, By::Pointer, By::Pointer, 0, true},
+        CloseAfterClose{"within_the_double_click_time", kCentre, By::Pointer, By::Pointer, 500,
+                        true},
+        CloseAfterClose{"after_the_double_click_time", kCentre, By::Pointer, By::Pointer, 501,
+                        false},
+        // About's close mark a pixel beside the first press: still within reach of it.
+        CloseAfterClose{
+            "a_pixel_away", {kCentre.x + 15, kCentre.y - 15}, By::Pointer, By::Pointer, 100, true},
+        CloseAfterClose{
+            "where_the_pointer_is_not", {300, 300}, By::Pointer, By::Pointer, 100, false},
+        // A reader's click that came twice: its press closed the main window, a click there
+        // followed.
+        CloseAfterClose{"a_click_after_a_readers_press", kCentre, By::Reader, By::Pointer, 100,
+                        true},
+        // A reader presses the button it was asked to press.
+        CloseAfterClose{"a_readers_press_at_once", kCentre, By::Pointer, By::Reader, 100, false}),
+    [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(WindowsTest, WherePositionsCannotBeKnownNoneIsRestoredOrStored) {
     toolkit.placesWindows = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,15 @@ struct TwipsPoint {
     int x = 0;
     int y = 0;
     bool operator==(const TwipsPoint&) const = default;
+};
+
+// A left press on one of a form's areas: where on the screen it landed, in twips from the
+// primary screen's top-left corner, and how long after the form was shown. A screen reader's
+// press of a button counts as a press in the middle of its area, made when the reader asked.
+struct Press {
+    TwipsPoint onScreen;
+    std::chrono::milliseconds sinceShown{0};
+    bool byScreenReader = false;
 };
 
 // The pictures the program carries; each backend knows where its copy lives.
@@ -136,6 +146,13 @@ public:
     virtual bool IsLoaded() const = 0;
 
     virtual void SetLabelText(int label, const std::string& text) = 0;
+    // Tells a screen reader, where one listens, the window's texts as they stand, changed or
+    // not: a moment later, and never while a modal box is up, where the reader is busy with it.
+    virtual void AnnounceTexts() = 0;
+
+    // The press of the click (or the screen reader's press) being handled: the last left press
+    // on an area; nothing before the first.
+    virtual std::optional<Press> ClickPress() const = 0;
 
     // Where the window is on the screen, and its size.
     virtual TwipsRect Bounds() const = 0;

@@ -219,10 +219,10 @@ void NotifyAccessibleNameChanged(QWidget& window, std::size_t child) {
     QAccessible::updateAccessibility(&event);
 }
 
-void AnnounceTextsChanged(QWidget& window) {
+void AnnounceWindowTexts(QWidget& window) {
     if (!QAccessible::isActive()) return;
-    // Once the texts have settled: an Open or a drop changes them one after another, and each
-    // announcement would cut off the one before.
+    // A moment later: the reader first says where the focus went (back from an error box or
+    // the dialog), which would cut the texts off; a second announcement meanwhile makes one.
     constexpr int kSettleMs = 300;
     const QString name = QStringLiteral("velmora-announce-texts");
     auto* timer = window.findChild<QTimer*>(name, Qt::FindDirectChildrenOnly);
@@ -231,7 +231,12 @@ void AnnounceTextsChanged(QWidget& window) {
         timer->setObjectName(name);
         timer->setSingleShot(true);
         timer->setInterval(kSettleMs);
-        QObject::connect(timer, &QTimer::timeout, &window, [&window] {
+        QObject::connect(timer, &QTimer::timeout, &window, [&window, timer] {
+            // A box that came up meanwhile has the reader's attention: the texts wait for it.
+            if (QApplication::activeModalWidget()) {
+                timer->start();
+                return;
+            }
             auto* form =
                 dynamic_cast<FormAccessible*>(QAccessible::queryAccessibleInterface(&window));
             QAccessibleInterface* notice = form ? form->Notice() : nullptr;

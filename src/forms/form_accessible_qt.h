@@ -37,7 +37,7 @@ void InstallAccessibleForms();
 void NotifyAccessibleNameChanged(QWidget& window, std::size_t child);
 
 // Shows assistive technology, when any is listening, the window's texts as a notification, so
-// that a screen reader says them unasked: shortly, once they have stopped changing.
-void AnnounceTextsChanged(QWidget& window);
+// that a screen reader says them unasked: shortly, and only once no modal box is up.
+void AnnounceWindowTexts(QWidget& window);
 
 }  // namespace forms

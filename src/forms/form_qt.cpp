@@ -159,11 +159,16 @@ void QtForm::Load() {
 
 void QtForm::Show() {
     if (!Widget()) return;
-    // Like a tool window on Windows: no taskbar button, no place in the pager. Set on the
-    // window before it is mapped, which is when a window manager reads it.
-    X11KeepOffTaskbarAndPager(*widget_);
+    // Set on the window before it is mapped, which is when a window manager reads it.
+    X11KeepOffTaskbarAndPager(*widget_, !toolkit_.ScreenReaderRuns());
+    shown_.start();
     widget_->show();
     ActivateWhenShown(*widget_);
+}
+
+void QtForm::FollowScreenReader(bool runs) {
+    // A window not shown yet takes the state when it is.
+    if (Widget() && widget_->isVisible()) X11KeepOffTaskbarAndPager(*widget_, !runs);
 }
 
 void QtForm::Unload() {
@@ -189,9 +194,12 @@ void QtForm::SetLabelText(int label, const std::string& text) {
             found.label->resize(static_cast<PitchedLabel*>(found.label)->TextSize());
         found.label->update();
     }
-    const std::vector<std::size_t> changed = accessible_.SetLabelText(label, text);
-    for (std::size_t child : changed) NotifyAccessibleNameChanged(*widget_, child);
-    if (!changed.empty()) AnnounceTextsChanged(*widget_);
+    for (std::size_t child : accessible_.SetLabelText(label, text))
+        NotifyAccessibleNameChanged(*widget_, child);
+}
+
+void QtForm::AnnounceTexts() {
+    if (Widget()) AnnounceWindowTexts(*widget_);
 }
 
 TwipsRect QtForm::Bounds() const {
@@ -244,7 +252,10 @@ void QtForm::OnPress(Qt::MouseButton button, QPoint at, QPoint global) {
     if (!area) return;
     const int id = area->id;
     lastPressGlobal_ = global;
-    if (button == Qt::LeftButton) pressedArea_ = id;
+    if (button == Qt::LeftButton) {
+        pressedArea_ = id;
+        clickPress_ = PressAt(global);
+    }
     const MouseButton which = button == Qt::RightButton    ? MouseButton::Right
                               : button == Qt::MiddleButton ? MouseButton::Middle
                                                            : MouseButton::Left;
@@ -276,7 +287,14 @@ void QtForm::OnAccessiblePress(int area) {
     // reader must have its answer first. Refused under a modal dialog or error box, as a click
     // would be.
     QTimer::singleShot(0, widget_, [this, area] {
-        if (IsLoaded() && !QApplication::activeModalWidget()) events_.OnClick(area);
+        if (!IsLoaded() || QApplication::activeModalWidget()) return;
+        // Where a click on the button would have landed: Orca clicks in the middle.
+        for (const PixelArea& pressed : areas_) {
+            if (pressed.id != area) continue;
+            clickPress_ = PressAt(widget_->mapToGlobal(pressed.bounds.center()));
+            clickPress_->byScreenReader = true;
+        }
+        events_.OnClick(area);
     });
 }
 
@@ -316,6 +334,15 @@ void QtForm::AdoptScreenPosition() {
     const QPoint believed = widget_->geometry().topLeft();
     // A move to where the window already is: the window stays, and Qt learns the place.
     if (real && *real != believed) widget_->move(widget_->pos() + (*real - believed));
+}
+
+Press QtForm::PressAt(QPoint global) const {
+    // When the program handles it: a press that waited for a busy program counts as later,
+    // never earlier, than it came.
+    const auto since = std::chrono::milliseconds(shown_.isValid() ? shown_.elapsed() : 0);
+    return {{PixelsToTwips(global.x(), screen_.twipsPerPixelX),
+             PixelsToTwips(global.y(), screen_.twipsPerPixelY)},
+            since};
 }
 
 const QtForm::PixelArea* QtForm::AreaAt(QPoint at) const {

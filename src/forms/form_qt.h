@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPixmap>
 #include <QPointer>
@@ -39,6 +40,8 @@ public:
     void Unload() override;
     bool IsLoaded() const override;
     void SetLabelText(int label, const std::string& text) override;
+    void AnnounceTexts() override;
+    std::optional<Press> ClickPress() const override { return clickPress_; }
     TwipsRect Bounds() const override;
     void MoveTo(TwipsPoint topLeft) override;
     std::optional<TwipsPoint> PlacedAt() const override;
@@ -49,6 +52,11 @@ public:
 
     // The window, until the form unloads.
     QWidget* Widget() const;
+
+    // A screen reader's running started or ended (or not yet known when shown): the window is
+    // kept off the taskbar and the pager only while none runs, since a keyboard user reaches
+    // again, by the window manager's Alt+Tab, only a window that lists there.
+    void FollowScreenReader(bool runs);
 
 private:
     friend class FormWidget;
@@ -78,6 +86,8 @@ private:
     void AdoptScreenPosition();
 
     const PixelArea* AreaAt(QPoint at) const;
+    // A left press at `global` (Qt's logical pixels on the screen), now.
+    Press PressAt(QPoint global) const;
     // The skin's size, areas and labels: at the picture's scale, in logical pixels.
     static int ToLayoutPixels(int twips);
     static QRect ToLayoutPixels(const TwipsRect& rect);
@@ -95,6 +105,8 @@ private:
     std::vector<LabelWidget> labels_;
     std::optional<int> pressedArea_;  // the area a left press began on, until release
     QPoint lastPressGlobal_;
+    std::optional<Press> clickPress_;
+    QElapsedTimer shown_;  // since the form was shown
     bool iconPending_ = false;
     bool loaded_ = false;
     bool unloading_ = false;  // from the start of Unload

@@ -81,11 +81,11 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                             FIXED_PITCH | FF_MODERN, Utf8ToWide(layout.labelFont.face).c_str()));
 
-    // WS_POPUP: no frame, title bar or system menu. WS_EX_TOOLWINDOW: no taskbar button.
-    CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, Utf8ToWide(layout.caption).c_str(),
-                    WS_POPUP | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                    ToLayoutPixels(layout.clientWidth), ToLayoutPixels(layout.clientHeight),
-                    nullptr, nullptr, instance, this);
+    // WS_POPUP: no frame, title bar or system menu. Owned by the hidden window: no taskbar
+    // button, yet in Alt+Tab (a tool window would be in neither).
+    CreateWindowExW(0, kClassName, Utf8ToWide(layout.caption).c_str(), WS_POPUP | WS_CLIPCHILDREN,
+                    CW_USEDEFAULT, CW_USEDEFAULT, ToLayoutPixels(layout.clientWidth),
+                    ToLayoutPixels(layout.clientHeight), toolkit.Owner(), nullptr, instance, this);
     if (!window_) return;
     toolkit_.WindowCreated();
     accessibleClient_ =
@@ -136,6 +136,7 @@ void Win32Form::Load() {
 
 void Win32Form::Show() {
     if (!window_) return;
+    shownAt_ = GetTickCount();
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
     // The icon is handed over once the picture is on the screen: turning ten images into the
@@ -304,6 +305,9 @@ void Win32Form::OnButtonDown(POINT at, MouseButton button) {
     const int id = area->id;
     if (button == MouseButton::Left) {
         pressedArea_ = id;
+        POINT onScreen = at;
+        ClientToScreen(window_, &onScreen);
+        NotePress(onScreen, static_cast<DWORD>(GetMessageTime()), false);
         SetCapture(window_);
     }
     events_.OnMouseDown(id, button);
@@ -355,7 +359,33 @@ void Win32Form::PressArea(int area) {
 
 void Win32Form::OnPressArea(int area) {
     // A form disabled under a modal dialog or error box takes no press, as it takes no click.
-    if (IsLoaded() && IsWindowEnabled(window_)) events_.OnClick(area);
+    if (!IsLoaded() || !IsWindowEnabled(window_)) return;
+    // Where a click on the button would have landed, in its middle.
+    for (const PixelArea& pressed : areas_) {
+        if (pressed.id != area) continue;
+        POINT middle{(pressed.bounds.left + pressed.bounds.right) / 2,
+                     (pressed.bounds.top + pressed.bounds.bottom) / 2};
+        ClientToScreen(window_, &middle);
+        NotePress(middle, GetTickCount(), true);
+    }
+    events_.OnClick(area);
+}
+
+void Win32Form::NotePress(POINT onScreen, DWORD time, bool byScreenReader) {
+    pressPoint_ = onScreen;
+    pressTime_ = time;
+    pressByScreenReader_ = byScreenReader;
+}
+
+std::optional<Press> Win32Form::ClickPress() const {
+    if (!pressPoint_) return std::nullopt;
+    // The clock wraps after 49 days: the difference, as a signed span, does not. A press that
+    // waited in the queue from before the form was shown counts as at once.
+    const auto since = static_cast<LONG>(pressTime_ - shownAt_);
+    return Press{{PixelsToTwips(pressPoint_->x, screen_.twipsPerPixelX),
+                  PixelsToTwips(pressPoint_->y, screen_.twipsPerPixelY)},
+                 std::chrono::milliseconds(since > 0 ? since : 0),
+                 pressByScreenReader_};
 }
 
 const Win32Form::PixelArea* Win32Form::AreaAt(POINT at) const {

@@ -18,9 +18,11 @@ namespace forms {
 
 class Win32Toolkit;
 
-// A form as a WS_POPUP window without frame or taskbar button. The areas are hit-tested by
-// the form itself; the labels are owner-drawn STATIC children, so their text stays readable
-// to assistive technology and test drivers while the form paints them over its picture.
+// A form as a WS_POPUP window without frame or taskbar button, owned by the toolkit's hidden
+// window: an owned window has no taskbar button, and one whose owner is hidden is still in
+// Alt+Tab, where a keyboard user finds it again. The areas are hit-tested by the form itself; the
+// labels are owner-drawn STATIC children, so their text stays readable to assistive technology and
+// test drivers while the form paints them over its picture.
 class Win32Form final : public Form, private AccessibleClientHost {
 public:
     Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents& events);
@@ -33,6 +35,8 @@ public:
     void Unload() override;
     bool IsLoaded() const override;
     void SetLabelText(int label, const std::string& text) override;
+    void AnnounceTexts() override {}
+    std::optional<Press> ClickPress() const override;
     TwipsRect Bounds() const override;
     void MoveTo(TwipsPoint topLeft) override;
     // Windows puts a window where it is asked, and moves it only at its user's or program's
@@ -82,6 +86,8 @@ private:
     void OnPressArea(int area);
 
     const PixelArea* AreaAt(POINT at) const;
+    // A left press on the screen, in pixels, at `time` (the system's input clock).
+    void NotePress(POINT onScreen, DWORD time, bool byScreenReader);
     const LabelWindow* FindLabel(int id) const;
     void PaintBackground(HDC dc, const RECT& area, POINT origin) const;
     SIZE MeasureText(const LabelWindow& label, const std::wstring& text) const;
@@ -105,7 +111,11 @@ private:
     win32::Icon smallIcon_;
     std::vector<PixelArea> areas_;
     std::vector<LabelWindow> labels_;
-    std::optional<int> pressedArea_;  // the area a left press began on, until release
+    std::optional<int> pressedArea_;   // the area a left press began on, until release
+    std::optional<POINT> pressPoint_;  // the last left press on an area, on the screen
+    DWORD pressTime_ = 0;
+    bool pressByScreenReader_ = false;
+    DWORD shownAt_ = 0;  // when the form was shown, on the same clock
     bool loaded_ = false;
     bool unloading_ = false;
     AccessibleForm accessible_;  // what a screen reader is told of the window

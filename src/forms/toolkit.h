@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,14 @@ struct ScreenMetrics {
     int height = 0;
     int twipsPerPixelX = 15;
     int twipsPerPixelY = 15;
+};
+
+// When the system takes a second press for the second half of a double click: within `time`
+// of the first, inside a rectangle of `width` by `height` twips centred on it.
+struct DoubleClickRule {
+    std::chrono::milliseconds time{500};
+    int width = 4 * 15;
+    int height = 4 * 15;
 };
 
 // One per program: creates forms and runs the event loop they live in.
@@ -31,6 +40,9 @@ public:
 
     // Every attached monitor, in the primary screen's coordinates.
     virtual std::vector<TwipsRect> Monitors() const = 0;
+
+    // The system's own double-click time and distance, as the user has set them.
+    virtual DoubleClickRule DoubleClick() const = 0;
 
     // Whether a program may place its own windows and learn where they are; a Wayland
     // session allows neither.

@@ -8,11 +8,14 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyleHints>
 
 #include <algorithm>
 
 #include "forms/activation_qt.h"
 #include "forms/form_qt.h"
+#include "forms/reader_timing_messages_qt.h"
+#include "forms/screen_reader_qt.h"
 #include "forms/screen_units.h"
 #include "forms/session_end_qt.h"
 #include "forms/wayland_window_qt.h"
@@ -42,12 +45,18 @@ void MakeRoomForCaption(QMessageBox& box) {
 }  // namespace
 
 QtToolkit::QtToolkit() {
+    KeepReaderTimingOffStderr();
     // Forms are tool windows, which Qt does not count; the toolkit ends the loop itself.
     QApplication::setQuitOnLastWindowClosed(false);
     // The session is ending: every window unloads as on any other close, storing its place.
     quitting_ = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] { UnloadAll(); });
     sessionEnd_ = std::make_unique<SessionEnd>([this] { UnloadAll(); });
+    screenReader_ = std::make_unique<ScreenReaderStatus>([this](bool runs) {
+        for (QtForm* form : live_) form->FollowScreenReader(runs);
+    });
 }
+
+bool QtToolkit::ScreenReaderRuns() { return screenReader_ && screenReader_->Runs(); }
 
 QtToolkit::~QtToolkit() { QObject::disconnect(quitting_); }
 
@@ -71,6 +80,15 @@ ScreenMetrics QtToolkit::Screen() const {
     metrics.width = PixelsToTwips(screen->geometry().width(), metrics.twipsPerPixelX);
     metrics.height = PixelsToTwips(screen->geometry().height(), metrics.twipsPerPixelY);
     return metrics;
+}
+
+DoubleClickRule QtToolkit::DoubleClick() const {
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const ScreenMetrics metrics = Screen();
+    // Qt takes a second press as a double click up to the distance from the first each way.
+    const int reach = 2 * hints->mouseDoubleClickDistance();
+    return {std::chrono::milliseconds(hints->mouseDoubleClickInterval()),
+            reach * metrics.twipsPerPixelX, reach * metrics.twipsPerPixelY};
 }
 
 std::vector<TwipsRect> QtToolkit::Monitors() const {

@@ -13,6 +13,7 @@ namespace forms {
 
 class QtForm;
 class SessionEnd;
+class ScreenReaderStatus;
 
 // The Qt backend: forms are frameless top-level widgets. The program ends when the last form
 // has unloaded, not when Qt thinks the last window closed.
@@ -27,6 +28,7 @@ public:
     void EnableCommonControls() override {}
     std::unique_ptr<Form> CreateForm(const FormLayout& layout, FormEvents& events) override;
     ScreenMetrics Screen() const override;
+    DoubleClickRule DoubleClick() const override;
     std::vector<TwipsRect> Monitors() const override;
     bool PlacesWindows() const override;
     void ShowErrorBox(const Form* owner, const std::string& caption,
@@ -41,6 +43,8 @@ public:
 
     // The signal that ended the session (SIGTERM, SIGHUP, SIGINT), after Run; 0 for none.
     int EndingSignal() const;
+    // Whether a screen reader runs, as the desktop's accessibility bus last said.
+    bool ScreenReaderRuns();
 
     // Each form reports its window's birth and death; the last death ends the event loop.
     void WindowCreated(QtForm& form);
@@ -56,6 +60,7 @@ private:
     std::optional<QIcon> applicationIcon_;
     QMetaObject::Connection quitting_;
     std::unique_ptr<SessionEnd> sessionEnd_;
+    std::unique_ptr<ScreenReaderStatus> screenReader_;
 };
 
 }  // namespace forms

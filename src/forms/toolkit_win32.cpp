@@ -13,6 +13,8 @@ namespace forms {
 
 namespace {
 
+constexpr wchar_t kOwnerClassName[] = L"VelmoraOwner";
+
 BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT bounds, LPARAM context) {
     reinterpret_cast<std::vector<RECT>*>(context)->push_back(*bounds);
     return TRUE;
@@ -23,9 +25,22 @@ BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT bounds, LPARAM context) {
 Win32Toolkit::Win32Toolkit(HINSTANCE instance)
     : instance_(instance), handPointer_(LoadCursorW(instance, MAKEINTRESOURCEW(IDC_HAND_POINTER))) {
     Win32Form::RegisterWindowClass(instance);
+    // Never shown: it only owns the forms. A plain window of its own class, so that nobody
+    // looking for the program's forms or a dialog finds it.
+    WNDCLASSEXW ownerClass{};
+    ownerClass.cbSize = sizeof ownerClass;
+    ownerClass.lpfnWndProc = DefWindowProcW;
+    ownerClass.hInstance = instance;
+    ownerClass.lpszClassName = kOwnerClassName;
+    RegisterClassExW(&ownerClass);
+    owner_ = CreateWindowExW(0, kOwnerClassName, L"Velmora", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                             instance, nullptr);
 }
 
-Win32Toolkit::~Win32Toolkit() = default;
+// After every form: destroying an owner destroys what it owns.
+Win32Toolkit::~Win32Toolkit() {
+    if (owner_) DestroyWindow(owner_);
+}
 
 void Win32Toolkit::EnableCommonControls() { InitCommonControls(); }
 
@@ -41,6 +56,13 @@ ScreenMetrics Win32Toolkit::Screen() const {
     metrics.width = PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), metrics.twipsPerPixelX);
     metrics.height = PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), metrics.twipsPerPixelY);
     return metrics;
+}
+
+DoubleClickRule Win32Toolkit::DoubleClick() const {
+    const ScreenMetrics metrics = Screen();
+    return {std::chrono::milliseconds(GetDoubleClickTime()),
+            GetSystemMetrics(SM_CXDOUBLECLK) * metrics.twipsPerPixelX,
+            GetSystemMetrics(SM_CYDOUBLECLK) * metrics.twipsPerPixelY};
 }
 
 std::vector<TwipsRect> Win32Toolkit::Monitors() const {

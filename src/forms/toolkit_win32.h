@@ -17,6 +17,7 @@ public:
     void EnableCommonControls() override;
     std::unique_ptr<Form> CreateForm(const FormLayout& layout, FormEvents& events) override;
     ScreenMetrics Screen() const override;
+    DoubleClickRule DoubleClick() const override;
     std::vector<TwipsRect> Monitors() const override;
     bool PlacesWindows() const override { return true; }
     void ShowErrorBox(const Form* owner, const std::string& caption,
@@ -26,6 +27,8 @@ public:
     int Run() override;
 
     HINSTANCE Instance() const { return instance_; }
+    // The hidden window that owns every form, made with the toolkit.
+    HWND Owner() const { return owner_; }
     HCURSOR HandPointer() const { return handPointer_; }
 
     // Each form reports its window's birth and death; the last death ends the event loop.
@@ -35,6 +38,7 @@ public:
 private:
     HINSTANCE instance_;
     HCURSOR handPointer_;
+    HWND owner_ = nullptr;
     int liveWindows_ = 0;
 };
 

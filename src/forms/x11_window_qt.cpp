@@ -73,12 +73,36 @@ std::optional<QPoint> X11ScreenPosition(const QWidget& window) {
                   DeviceToLogical(origin->dst_y, ratio, corner.y()));
 }
 
-void X11KeepOffTaskbarAndPager(QWidget& window) {
+void X11KeepOffTaskbarAndPager(QWidget& window, bool keep) {
     xcb_connection_t* connection = XcbConnection();
     if (!connection) return;
     const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_atom_t state = XcbAtom(connection, "_NET_WM_STATE");
-    if (state == XCB_ATOM_NONE) return;
+    const xcb_atom_t skipTaskbar = XcbAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t skipPager = XcbAtom(connection, "_NET_WM_STATE_SKIP_PAGER");
+    if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE || skipPager == XCB_ATOM_NONE)
+        return;
+
+    if (window.isVisible()) {
+        // The window manager owns the state of a mapped window: it is asked, as a program.
+        const std::optional<xcb_window_t> root = RootOf(connection, id);
+        if (!root) return;
+        constexpr std::uint32_t kRemove = 0, kAdd = 1, kFromApplication = 1;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = state;
+        message.data.data32[0] = keep ? kAdd : kRemove;
+        message.data.data32[1] = skipTaskbar;
+        message.data.data32[2] = skipPager;
+        message.data.data32[3] = kFromApplication;
+        xcb_send_event(connection, 0, *root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection);
+        return;
+    }
 
     // Keeps what is there already: Qt merges its own states into the property when it maps the
     // window, and so does this.
@@ -89,11 +113,13 @@ void X11KeepOffTaskbarAndPager(QWidget& window) {
         const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(current.get()));
         atoms.assign(values, values + xcb_get_property_value_length(current.get()) / 4);
     }
-    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t wanted = XcbAtom(connection, name);
-        if (wanted != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), wanted) == atoms.end())
-            atoms.push_back(wanted);
-    }
+    const auto listed = [&](xcb_atom_t atom) {
+        return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+    };
+    // A window shown for the first time without the marks needs nothing written.
+    if (!keep && !listed(skipTaskbar) && !listed(skipPager)) return;
+    std::erase_if(atoms, [&](xcb_atom_t atom) { return atom == skipTaskbar || atom == skipPager; });
+    if (keep) atoms.insert(atoms.end(), {skipTaskbar, skipPager});
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(atoms.size()), atoms.data());
     xcb_flush(connection);

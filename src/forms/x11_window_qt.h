@@ -18,9 +18,10 @@ namespace forms {
 // idea of the position can be stale. Nothing when the window has not been created yet.
 std::optional<QPoint> X11ScreenPosition(const QWidget& window);
 
-// Asks the window manager to leave the window out of the taskbar and the pager. Call before
-// the window is first shown: a window manager reads the window's state when it maps it.
-void X11KeepOffTaskbarAndPager(QWidget& window);
+// Asks the window manager to leave the window out of the taskbar and the pager (`keep`), or to
+// list it there again. Before the window is first shown the window's own state says it, which
+// a window manager reads when it maps the window; once shown the window manager is asked.
+void X11KeepOffTaskbarAndPager(QWidget& window, bool keep);
 
 // Ends a window manager's move of the window that a left press began, when the button came up
 // before the window manager took the pointer: a move begun then would follow the pointer with

@@ -1,5 +1,6 @@
 #include "ui/about_window.h"
 
+#include "forms/double_click.h"
 #include "settings/setting_names.h"
 #include "ui/about_form.h"
 
@@ -10,11 +11,20 @@ constexpr SkinnedWindow::Behaviour kBehaviour{
 
 }  // namespace
 
-AboutWindow::AboutWindow(forms::Toolkit& toolkit, WindowApi& windowApi, SettingsStore& settings)
-    : SkinnedWindow(toolkit, windowApi, settings, kBehaviour) {
+AboutWindow::AboutWindow(forms::Toolkit& toolkit, WindowApi& windowApi, SettingsStore& settings,
+                         std::optional<forms::TwipsPoint> closedAt)
+    : SkinnedWindow(toolkit, windowApi, settings, kBehaviour), closedAt_(closedAt) {
     Create(about_form::Layout());
 }
 
 void AboutWindow::OnClick(int area) {
-    if (area == about_form::kCloseArea) form_->Unload();
+    if (area != about_form::kCloseArea) return;
+    // Close sits where the main window's close mark was: the second half of a double click
+    // there, or a screen reader's click made twice, would end the program unasked. A reader's
+    // own press of the button is asked for and taken.
+    const std::optional<forms::Press> press = form_->ClickPress();
+    if (closedAt_ && press && !press->byScreenReader &&
+        forms::CompletesDoubleClick(*closedAt_, *press, toolkit_.DoubleClick()))
+        return;
+    form_->Unload();
 }

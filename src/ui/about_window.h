@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "forms/toolkit.h"
 #include "settings/settings_store.h"
 #include "window/skinned_window.h"
@@ -8,8 +10,13 @@
 // Close command unloads it, which leaves no window and so ends the program.
 class AboutWindow final : public SkinnedWindow {
 public:
-    AboutWindow(forms::Toolkit& toolkit, WindowApi& windowApi, SettingsStore& settings);
+    // `closedAt`: where on the screen the press of the main window's Close landed, when a press
+    // did it.
+    AboutWindow(forms::Toolkit& toolkit, WindowApi& windowApi, SettingsStore& settings,
+                std::optional<forms::TwipsPoint> closedAt);
 
 private:
     void OnClick(int area) override;
+
+    std::optional<forms::TwipsPoint> closedAt_;
 };

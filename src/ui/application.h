@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "forms/toolkit.h"
 #include "settings/settings_store.h"
@@ -23,7 +24,7 @@ public:
     int Run();
 
 private:
-    void ShowAbout();
+    void ShowAbout(std::optional<forms::TwipsPoint> closedAt);
 
     forms::Toolkit& toolkit_;
     WindowApi& windowApi_;

@@ -33,7 +33,7 @@ private:
 };
 
 MainWindow::MainWindow(forms::Toolkit& toolkit, WindowApi& windowApi, SettingsStore& settings,
-                       FilePicker& picker, std::function<void()> showAbout)
+                       FilePicker& picker, ShowAbout showAbout)
     : SkinnedWindow(toolkit, windowApi, settings, kBehaviour),
       picker_(picker),
       showAbout_(std::move(showAbout)) {
@@ -74,10 +74,15 @@ void MainWindow::OpenImage(const std::optional<OpenFileChoice>& choice) {
     // The name is in place before the inspection, so it shows while an error box is up.
     form_->SetLabelText(main_form::kLabel1, DisplayNameText(choice->fileTitle));
     const FirmwareInfo info = InspectFirmwareImage(choice->path, host);
-    if (host.Current()) form_->SetLabelText(main_form::kInfo, DisplayReportText(info));
+    if (!host.Current()) return;
+    form_->SetLabelText(main_form::kInfo, DisplayReportText(info));
+    // Once, with both labels as they now stand and any error box gone: a reader hears the new
+    // name with the texts that go with it, and hears an Open that changed nothing too.
+    form_->AnnounceTexts();
 }
 
 void MainWindow::CloseCommand() {
-    showAbout_();
+    const std::optional<forms::Press> press = form_->ClickPress();
+    showAbout_(press ? std::optional(press->onScreen) : std::nullopt);
     form_->Unload();
 }

@@ -16,9 +16,11 @@
 class MainWindow final : public SkinnedWindow {
 public:
     // `showAbout` loads and shows the About window; the Close command calls it before this
-    // window unloads. Everything passed in must outlive the window.
+    // window unloads, with where on the screen the click's press landed. Everything passed in
+    // must outlive the window.
+    using ShowAbout = std::function<void(std::optional<forms::TwipsPoint> closedAt)>;
     MainWindow(forms::Toolkit& toolkit, WindowApi& windowApi, SettingsStore& settings,
-               FilePicker& picker, std::function<void()> showAbout);
+               FilePicker& picker, ShowAbout showAbout);
 
 private:
     class OpenHost;
@@ -34,7 +36,7 @@ private:
     void CloseCommand();
 
     FilePicker& picker_;
-    std::function<void()> showAbout_;
+    ShowAbout showAbout_;
 
     // Counts Open commands, so that one waiting in the inspection's pending-events pass can
     // tell that a newer one has run meanwhile and its own result is stale.

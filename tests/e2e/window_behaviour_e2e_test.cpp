@@ -33,6 +33,59 @@ BYTE LayeredAlpha(HWND window) {
     return alpha;
 }
 
+LONG ExtendedStyle(HWND window) { return GetWindowLongW(window, GWL_EXSTYLE); }
+
+// Whether the shell gives the window a button on the taskbar, by its documented rule: a visible
+// window gets one when it is unowned and no tool window, or when it asks (WS_EX_APPWINDOW).
+bool HasTaskbarButton(HWND window) {
+    if (!IsWindowVisible(window)) return false;
+    if (ExtendedStyle(window) & WS_EX_APPWINDOW) return true;
+    return !(ExtendedStyle(window) & WS_EX_TOOLWINDOW) && !GetWindow(window, GW_OWNER);
+}
+
+// Whether Alt+Tab lists the window, by the shell's rule: from the root of its owners, down the
+// chain of last active popups to the first window shown, which must be this one. A tool window
+// counts as not shown; one that asks (WS_EX_APPWINDOW) is listed.
+bool InAltTabList(HWND window) {
+    const auto shown = [](HWND w) {
+        return IsWindowVisible(w) && !(ExtendedStyle(w) & WS_EX_TOOLWINDOW);
+    };
+    if (IsWindowVisible(window) && (ExtendedStyle(window) & WS_EX_APPWINDOW)) return true;
+    if (!shown(window)) return false;
+    HWND walk = GetAncestor(window, GA_ROOTOWNER);
+    while (!shown(walk)) {
+        const HWND next = GetLastActivePopup(walk);
+        if (next == walk) break;
+        walk = next;
+    }
+    return walk == window;
+}
+
+// Whether Wine's own taskbar (explorer's Shell_TrayWnd, on a desktop with its shell) shows a
+// button for the window: one owner-drawn button per window, whose id is the window's handle.
+bool ShellShowsButtonFor(HWND tray, HWND window) {
+    for (HWND button = FindWindowExW(tray, nullptr, L"Button", nullptr); button;
+         button = FindWindowExW(tray, button, L"Button", nullptr))
+        if (GetWindowLongPtrW(button, GWLP_ID) == reinterpret_cast<LONG_PTR>(window))
+            return IsWindowVisible(button);
+    return false;
+}
+
+// Two clicks with the real pointer at `at` (client pixels), as one double click.
+void PointerDoubleClickAt(HWND window, ClientPixel at) {
+    POINT onScreen{at.x, at.y};
+    ClientToScreen(window, &onScreen);
+    SetCursorPos(onScreen.x, onScreen.y);
+    mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+    Sleep(200);
+    for (int click = 0; click < 2; ++click) {
+        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        Sleep(30);
+        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        if (click == 0) Sleep(150);
+    }
+}
+
 enum class Button { Left, Right, Middle };
 
 // A person's drag with a real pointer: press at `from` (client pixels), move by `by`,
@@ -81,7 +134,7 @@ TEST_F(WindowBehaviourE2E, FirstStartPutsTheCornerAtTheCentreAndIsTranslucent) {
     EXPECT_TRUE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_LAYERED);
     EXPECT_EQ(LayeredAlpha(main), 242);
     EXPECT_FALSE(GetWindowLongW(main, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU));
-    EXPECT_TRUE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) << "no taskbar button";
+    EXPECT_FALSE(HasTaskbarButton(main));
 }
 
 // What the registry holds before the start, where the main window opens (pixels of the
@@ -210,6 +263,78 @@ TEST_F(WindowBehaviourE2E, CloseShowsTheAboutWindowAtTheCentreAndItsCloseEndsThe
     ASSERT_NE(secondAbout, nullptr);
     EXPECT_EQ(TopLeft(secondAbout).x, 312);
     EXPECT_EQ(TopLeft(secondAbout).y, 284);
+}
+
+TEST_F(WindowBehaviourE2E, BothWindowsAreInAltTabWithoutATaskbarButton) {
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(HasTaskbarButton(main));
+    EXPECT_TRUE(InAltTabList(main));
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == main; }));
+    // Owned by a window that is never shown, rather than a tool window, which Alt+Tab leaves
+    // out as it leaves out the taskbar.
+    const HWND owner = GetWindow(main, GW_OWNER);
+    ASSERT_NE(owner, nullptr) << "the main window has no owner";
+    EXPECT_FALSE(IsWindowVisible(owner));
+    EXPECT_EQ(ExtendedStyle(main) & (WS_EX_TOOLWINDOW | WS_EX_APPWINDOW), 0);
+
+    ClickAt(main, kCloseMark.x, kCloseMark.y);
+    const HWND about = velmora.AboutWindow();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(main); })) << "the main window stayed";
+    EXPECT_FALSE(HasTaskbarButton(about));
+    EXPECT_TRUE(InAltTabList(about));
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == about; }));
+    EXPECT_EQ(GetWindow(about, GW_OWNER), owner);
+    EXPECT_FALSE(HasTaskbarButton(owner));
+    EXPECT_FALSE(InAltTabList(owner));
+}
+
+TEST_F(WindowBehaviourE2E, WinesOwnTaskbarShowsNoButtonForEitherWindow) {
+    // Wine's usual desktop keeps the shell's window hidden: there is no taskbar.
+    const HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+    if (!tray || !IsWindowVisible(tray))
+        GTEST_SKIP() << "no taskbar on this desktop (ctest velmora_e2e_shell has one)";
+    // A plain window of another program's, this test's, gets its button: the taskbar works.
+    const HWND plain =
+        CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
+                        200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return ShellShowsButtonFor(tray, plain); }));
+
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+    // Given the time the taskbar takes to show a button it would show.
+    EXPECT_FALSE(WaitFor([&] { return ShellShowsButtonFor(tray, main); }, std::chrono::seconds(2)));
+    ClickAt(main, kCloseMark.x, kCloseMark.y);
+    const HWND about = velmora.AboutWindow();
+    ASSERT_NE(about, nullptr);
+    EXPECT_FALSE(
+        WaitFor([&] { return ShellShowsButtonFor(tray, about); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(ShellShowsButtonFor(tray, plain));
+    DestroyWindow(plain);
+}
+
+TEST_F(WindowBehaviourE2E, ADoubleClickOnTheCloseMarkLeavesAboutUp) {
+    VelmoraProcess velmora(VelmoraExecutable());
+    const HWND main = velmora.MainWindow();
+    ASSERT_NE(main, nullptr);
+    // Both windows open at the screen's centre: About's Close comes under the pointer between
+    // the two clicks, and the second lands on it.
+    PointerDoubleClickAt(main, kCloseMark);
+    const HWND about = velmora.AboutWindow();
+    ASSERT_NE(about, nullptr) << "the double click's first click brought no About window";
+    EXPECT_EQ(TopLeft(about).x, 512);
+    EXPECT_EQ(TopLeft(about).y, 384);
+    // Under Wine a click on About's Close takes it away within about 4 s.
+    EXPECT_FALSE(WaitFor([&] { return !IsWindow(about); }, std::chrono::seconds(6)))
+        << "the double click's second click closed About";
+    EXPECT_FALSE(velmora.HasExited());
+    // A click of its own, later, closes it.
+    PointerClickAt(about, kCloseMark.x, kCloseMark.y);
+    EXPECT_EQ(velmora.WaitForExit(), 0u);
 }
 
 TEST(ExecutableResources, LoadAsTheProgramLoadsThem) {

@@ -146,6 +146,9 @@ class ProgramWindow:
         return []
 
 
+# Longer than the double-click time a desktop gives by default (Qt's 400 ms, Windows' 500 ms).
+DOUBLE_CLICK_TIME = 0.6
+
 # The centre of the close mark, in pixels from the top left of the main window and the About
 # window.
 CLOSE_MARK = area_centre_pixel("kCloseArea")
@@ -162,6 +165,9 @@ def close_both_windows(command, resources, screenshots, cwd=None, env=None):
                  lambda: program.click(*CLOSE_MARK),
                  lambda: program.shows("Form1", f"{resources}/about.bmp",
                                        f"{screenshots}-about.png"),
+                 # A person reads About before closing it: a click at once on the same place
+                 # would be the second half of a double click, which the program leaves alone.
+                 lambda: time.sleep(DOUBLE_CLICK_TIME),
                  lambda: program.click(*ABOUT_CLOSE_MARK),
                  program.ends]
         for step in steps:

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +37,7 @@
 #include "common/folder_path.h"
 #include "fake_portal.h"
 #include "forms/form_qt.h"
+#include "forms/reader_timing_messages_qt.h"
 #include "forms/toolkit_qt.h"
 #include "main_form_points.h"
 #include "sample_image.h"
@@ -210,8 +212,10 @@ private:
         QtFilePicker picker;
         FilePicker& inUse;
         std::unique_ptr<AboutWindow> about;
-        MainWindow main{toolkit, windowApi, settings, inUse, [this] {
-                            about = std::make_unique<AboutWindow>(toolkit, windowApi, settings);
+        MainWindow main{toolkit, windowApi, settings, inUse,
+                        [this](std::optional<forms::TwipsPoint> closedAt) {
+                            about = std::make_unique<AboutWindow>(toolkit, windowApi, settings,
+                                                                  closedAt);
                             about->Start();
                         }};
         QWidget* MainWidget() { return forms::WidgetOf(main.Form()); }
@@ -841,10 +845,45 @@ private slots:
         QVERIFY(!program.main.Form().IsLoaded());
         QVERIFY(IniText().contains(QStringLiteral("[formXY]")));
 
-        QTest::mouseClick(about, Qt::LeftButton, {},
-                          At(AreaCentrePixel(about_form::kCloseArea, about_form::Layout())));
+        // Both open at the screen's centre: About's Close lies under the close mark just
+        // clicked, and a second click there at once is the rest of a double click.
+        QCOMPARE(about->pos(), main->pos());
+        const QPoint close = At(AreaCentrePixel(about_form::kCloseArea, about_form::Layout()));
+        QTest::mouseClick(about, Qt::LeftButton, {}, close);
+        QVERIFY(program.about->Form().IsLoaded());
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1);
+        QTest::mouseClick(about, Qt::LeftButton, {}, close);
         QVERIFY(!program.about->Form().IsLoaded());
         QVERIFY(IniText().contains(QStringLiteral("x1=")));
+    }
+
+    // What Qt's accessibility bridge writes when a screen reader answered a key late is kept
+    // off stderr, and nothing else.
+    void onlyTheReadersLateAnswersAreKeptOffStderr_data() {
+        QTest::addColumn<QByteArray>("category");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("kept");
+        const QString late = QStringLiteral(
+            "QSpiApplication::keyEventError  \"org.freedesktop.DBus.Error.NoReply\" \"Did not "
+            "receive a reply.\"");
+        QTest::newRow("a late answer") << QByteArray("default") << late << true;
+        QTest::newRow("the answer after it")
+            << QByteArray("default")
+            << QStringLiteral(
+                   "QSpiApplication::notifyKeyboardListenerCallback with no queued key called")
+            << true;
+        QTest::newRow("another warning")
+            << QByteArray("default") << QStringLiteral("QFile::open: No file name specified")
+            << false;
+        QTest::newRow("another category") << QByteArray("qt.accessibility.atspi") << late << false;
+        QTest::newRow("the words inside another message")
+            << QByteArray("default") << QStringLiteral("about ") + late << false;
+    }
+    void onlyTheReadersLateAnswersAreKeptOffStderr() {
+        QFETCH(QByteArray, category);
+        QFETCH(QString, message);
+        QFETCH(bool, kept);
+        QCOMPARE(forms::IsReaderTimingWarning(category.constData(), message), kept);
     }
 
     void aCloseRequestUnloadsAndStoresThePositionWithoutTheAboutWindow() {

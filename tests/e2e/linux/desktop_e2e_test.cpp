@@ -900,6 +900,24 @@ TEST_F(DesktopTest, TheProgramEndsWhileTheDialogsListingWaitsOnAStalledShare) {
     CloseBoth(main->bounds.TopLeft());
 }
 
+TEST_F(DesktopTest, ADoubleClickOnTheCloseMarkLeavesAboutUp) {
+    Start();
+    const std::optional<ShownWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    // About opens where the main window was, so its Close comes under the pointer between the
+    // two clicks and the second lands on it.
+    MovePointer(main->bounds.TopLeft() + CloseMark());
+    std::this_thread::sleep_for(100ms);
+    DoubleClickButton(kLeft);
+    ASSERT_FALSE(velmora->WaitForExit(1s)) << "the double click ended the program";
+    const std::optional<ShownWindow> about = WaitFor(IsAbout);
+    ASSERT_TRUE(about) << "the double click's first click brought no About window";
+    EXPECT_EQ(about->bounds.TopLeft(), main->bounds.TopLeft());
+    // A click of its own, later, closes it.
+    ClickAt(about->bounds.TopLeft() + CloseMark());
+    EXPECT_EQ(velmora->WaitForExit(10s), 0);
+}
+
 // How far the main window is dragged before Open; none keeps it where it opened.
 class DialogPlacementTest : public DesktopTest, public testing::WithParamInterface<ScreenPoint> {};
 

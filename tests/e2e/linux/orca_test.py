@@ -4,13 +4,14 @@
     orca_test.py --velmora EXE --xdnd-drop EXE
 
 Run on an X server of its own (tests/in_xvfb.sh). It starts a session of its own (see
-orca_session.py), then Orca, then the program, and works the program as a blind user does:
-listens to what is said at the start, asks where am I, reads the window line by line in flat
-review, clicks Open with Orca's click and cancels the dialog, walks the program's own Open
-dialog with Tab and Shift+Tab and enters a folder by its name, drops an image and listens,
-clicks the close mark and hears About, and clicks About's Close; then, started again where the
-session bus has the desktop's chooser, has Orca read the portal's GTK chooser, opens an image
-there and hears the focus come back. Every text Orca says is printed, step by step.
+orca_session.py) with the desktop's screen reader setting on, then Orca, then the program, and
+works the program as a blind user does: listens to what is said at the start, asks where am I,
+reads the window line by line in flat review, clicks Open with Orca's click and cancels the
+dialog, walks the program's own Open dialog with Tab and Shift+Tab and enters a folder by its
+name, drops an image and listens, then goes through the table of steps below (each with the
+words Orca must say), and clicks About's Close; then, started again where the session bus has
+the desktop's chooser, has Orca read the portal's GTK chooser, opens an image there and hears
+the focus come back. Every text Orca says is printed, step by step.
 """
 import argparse
 import os
@@ -26,6 +27,8 @@ import orca_session  # noqa: E402
 from x_windows import window_place  # noqa: E402
 
 CAPTIONS = [name for name, _, _ in FIELDS]
+# The desktop's own "screen reader" setting, which a desktop that starts Orca turns on.
+READER_SETTING = ["org.gnome.desktop.a11y.applications", "screen-reader-enabled"]
 # What the dropped image holds in each field's window, in table order.
 TEXTS = ["BOOT 2.01", "SR4200 V1.12", "CAS 3.4", "DEFDB 2019-06", ""]
 ABOUT = "shows the identification texts of STARSAT 4200 and 4000 firmware images"
@@ -93,6 +96,120 @@ def orca_click(speech):
     key("Insert+KP_Divide")
     step(speech, "the pointer to the item (Insert+KP_Divide)", settle=0.8, seconds=3)
     key("KP_Divide")
+
+
+def keyboard_open(speech, path):
+    """The Open command by the keyboard alone: flat review to Open, Orca's click, the path typed
+    into the dialog's name box, Return."""
+    flat_review_on(speech)
+    key("KP_Home")
+    step(speech, "the top line (KP_7)", settle=0.8, seconds=4)
+    review_until(speech, "KP_Page_Up", "Firmware image")
+    found = review_until(speech, "KP_Right", "Open")
+    check(found, "flat review did not reach Open")
+    orca_click(speech)
+    lines = step(speech, "Orca's click on Open (KP_Divide)", seconds=30,
+                 until=saying("File name"))
+    # Where Orca's click came twice, the second lands in the dialog and the focus is elsewhere
+    # (the dialog's own matter): the path typed still opens, which the steps check.
+    if not said(lines, "File name"):
+        print("the dialog's name box was not announced with the focus", flush=True)
+    subprocess.run(["xdotool", "type", "--delay", "60", path], check=True)
+    step(speech, f"typed {path}", settle=1)
+    key("Return")
+
+
+def window_sizes(pid, title):
+    """The sizes of the program's visible windows titled `title`, as the X server has them."""
+    ids = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
+                          "--name", f"^{title}$"], capture_output=True, text=True).stdout.split()
+    sizes = []
+    for window in ids:
+        shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                               capture_output=True, text=True).stdout
+        values = dict(line.split("=", 1) for line in shell.split())
+        sizes.append((int(values["WIDTH"]), int(values["HEIGHT"])))
+    return sizes
+
+
+def kept_off_taskbar(pid):
+    """Whether the program's window says it wants no taskbar entry, as the X server has it."""
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name",
+                          "^Form1$"], capture_output=True, text=True).stdout.split()
+    states = [subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], capture_output=True,
+                             text=True).stdout for window in ids]
+    return any("_NET_WM_STATE_SKIP_TASKBAR" in state for state in states)
+
+
+def steps_after_the_drop(speech, velmora, home, image):
+    """The table of steps a blind user takes once an image is shown: for each, what it does,
+    the words Orca must say meanwhile, and the words it must not. Each step's words are waited
+    for (or, for the last, About's)."""
+    cut = os.path.join(home, "cut.Bin")
+    # Ends where the Defaultdb window begins: the first three fields whole, then the failure.
+    with open(image, "rb") as whole:
+        data = whole.read()
+    with open(cut, "wb") as short:
+        short.write(data[:FIELDS[3][1]])
+    other = []
+
+    def another_program():
+        # Another program of the user's comes up and takes the focus.
+        other.append(subprocess.Popen(["zenity", "--info", "--text", "another program"],
+                                      stderr=subprocess.DEVNULL))
+
+    def doubled_click_on_the_close_mark():
+        lines = flat_review_on(speech)
+        found = review_until(speech, "KP_Home", "Close", already=lines[-1:])
+        check(found, "flat review did not reach Close")
+        key("Insert+KP_Divide")
+        step(speech, "the pointer to the item (Insert+KP_Divide)", settle=0.8, seconds=3)
+        # Orca's click twice at once, as when it takes its first for failed.
+        subprocess.run(["xdotool", "key", "--delay", "100", "KP_Divide", "KP_Divide"],
+                       check=True)
+
+    table = [
+        ("the same file opened again", lambda: keyboard_open(speech, image),
+         [f"notification Firmware image: {os.path.basename(image)}",
+          f"{CAPTIONS[0]}: {TEXTS[0]}"], []),
+        ("a failed Open over the shown image, while its error box is up",
+         lambda: keyboard_open(speech, cut), ["OK push button"], ["notification"]),
+        ("the error box dismissed (Return)", lambda: key("Return"),
+         ["notification Firmware image: cut.Bin", f"{CAPTIONS[2]}: {TEXTS[2]}",
+          f"{CAPTIONS[3]}: empty"], [TEXTS[3]]),
+        ("another program takes the focus", another_program, ["Information dialog"], []),
+        # openbox's own binding, which leaves out a window kept off the taskbar.
+        ("Alt+Tab back", lambda: key("alt+Tab"), ["Velmora frame"], []),
+        # The program still runs and About is up: checked below. Orca says About's name, unless
+        # it took its activation for its own key's side effect.
+        ("a doubled click on the close mark (KP_Divide twice)", doubled_click_on_the_close_mark,
+         ["slash"], []),
+    ]
+    try:
+        for what, action, says, never in table:
+            action()
+            awaited = ["Made by"] if what.startswith("a doubled click") else says
+            lines = step(speech, what, seconds=30, settle=2.5,
+                         until=lambda lines, w=awaited: all(said(lines, x) for x in w))
+            for words in says:
+                check(said(lines, words), f"{what}: Orca did not say {words!r}")
+            for words in never:
+                check(not said(lines, words), f"{what}: Orca said {words!r}")
+            if what.startswith("Alt+Tab"):
+                check(subprocess.run(["xdotool", "getactivewindow", "getwindowpid"],
+                                     capture_output=True, text=True).stdout.strip() ==
+                      str(velmora.pid), "Alt+Tab did not bring the program's window back")
+            if what.startswith("a doubled click"):
+                time.sleep(2)
+                check(velmora.poll() is None, "the doubled click ended the program")
+                sizes = window_sizes(velmora.pid, "Form1")
+                check((440, 168) in sizes, f"no About window after the doubled click: {sizes}")
+                return lines
+    finally:
+        for process in other:
+            process.terminate()
+            process.wait()
+    return []
 
 
 def flat_review_on(speech):
@@ -221,14 +338,25 @@ def run(args):
     started = []
     about_unheard = False
     orca_log = os.path.join(scratch, "orca-debug.txt")
+    velmora_err = os.path.join(scratch, "velmora.err")
     try:
+        # As the desktop's accessibility settings turn the reader on: the bus launcher reads it
+        # at its start and tells every program that a screen reader runs.
+        subprocess.run(["gsettings", "set"] + READER_SETTING + ["true"], check=True)
         started.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher",
                                          "--launch-immediately"]))
         started.append(subprocess.Popen(["openbox", "--sm-disable"]))
         time.sleep(1)
-        # Its debug log tells why it stayed silent, where it does.
-        started.append(subprocess.Popen(["orca", "--debug-file", orca_log], stdout=subprocess.DEVNULL,
-                                        stderr=open(os.path.join(scratch, "orca.err"), "w")))
+        orca = []
+
+        def start_orca():
+            # Its debug log tells why it stayed silent, where it does.
+            orca.append(subprocess.Popen(["orca", "--debug-file", orca_log],
+                                         stdout=subprocess.DEVNULL,
+                                         stderr=open(os.path.join(scratch, "orca.err"), "a")))
+            started.append(orca[-1])
+
+        start_orca()
         lines = step(speech, "Orca starts", seconds=30)
         check(lines, "Orca said nothing at its start")
 
@@ -238,7 +366,8 @@ def run(args):
         # desktop's chooser has steps of its own, in a second start.
         environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                            QT_QPA_PLATFORM="xcb", VELMORA_FILE_DIALOG="own")
-        velmora = subprocess.Popen([args.velmora], env=environment)
+        velmora = subprocess.Popen([args.velmora], env=environment,
+                                   stderr=open(velmora_err, "w"))
         started.append(velmora)
         lines = step(speech, "the program starts", seconds=20, until=saying("Velmora"))
         check(said(lines, "Velmora"), "the main window was not announced at the start")
@@ -293,13 +422,30 @@ def run(args):
             if text:
                 check(said(lines, f"{caption}: {text}"), f"{caption}'s new text was not said")
 
-        # Orca's click on the close mark, on the top line.
-        lines = flat_review_on(speech)
-        found = review_until(speech, "KP_Home", "Close", already=lines[-1:])
-        check(found, "flat review did not reach Close")
-        orca_click(speech)
-        lines = step(speech, "Orca's click on the close mark (KP_Divide)", seconds=30,
-                     until=saying("Made by"))
+        # While a screen reader runs the window is listed in the taskbar, where the window
+        # manager's Alt+Tab finds it; without one it is kept off, as ever. The setting turned
+        # off ends Orca; turned on, the desktop starts it again.
+        check(not kept_off_taskbar(velmora.pid), "kept off the taskbar while Orca runs")
+        for setting, kept in [("false", True), ("true", False)]:
+            subprocess.run(["gsettings", "set"] + READER_SETTING + [setting], check=True)
+            if setting == "true":
+                start_orca()
+            lines = step(speech, f"the screen reader setting {setting}", seconds=30,
+                         until=saying("Screen reader o"))
+            if setting == "false":
+                # Gone, and reaped: Orca refuses to start beside a process named orca.
+                try:
+                    orca[-1].wait(timeout=15)
+                except subprocess.TimeoutExpired:
+                    check(False, "Orca runs on with the screen reader setting off")
+            deadline = time.monotonic() + 10
+            while kept_off_taskbar(velmora.pid) != kept and time.monotonic() < deadline:
+                time.sleep(0.2)
+            check(kept_off_taskbar(velmora.pid) == kept,
+                  f"the screen reader setting {setting}: kept off the taskbar "
+                  f"{kept_off_taskbar(velmora.pid)}")
+
+        lines = steps_after_the_drop(speech, velmora, home, image)
         about = window_place(velmora.pid, "Form1")
         check(about, "no About window on the X server after Orca's click")
         if said(lines, "About Velmora dialog"):
@@ -338,6 +484,15 @@ def run(args):
     if about_unheard:
         check(dropped_for_key_grab(orca_log, "About Velmora"),
               "About was not announced, and Orca did not drop its activation for its key grab")
+    # What a user who started the program from a terminal saw there: nothing of the bridge's
+    # complaints about a reader that answered a key late.
+    with open(velmora_err, encoding="utf-8", errors="replace") as err:
+        written = err.read().splitlines()
+    print(f"--- the program's stderr: {len(written)} lines", flush=True)
+    for line in written:
+        print(f"    {line}", flush=True)
+    check(not any("QSpiApplication::" in line for line in written),
+          "the accessibility bridge's key timing warnings reached stderr")
     if not failures:
         print("Orca checks passed")
     return 1 if failures else 0

@@ -185,5 +185,8 @@ void MovePointer(ScreenPoint to) {
 void PressButton(int button) { Xdotool({"mousedown", std::to_string(button)}); }
 void ReleaseButton(int button) { Xdotool({"mouseup", std::to_string(button)}); }
 void ClickButton(int button) { Xdotool({"click", std::to_string(button)}); }
+void DoubleClickButton(int button) {
+    Xdotool({"click", "--repeat", "2", "--delay", "150", std::to_string(button)});
+}
 void TypeText(const std::string& text) { Xdotool({"type", "--delay", "20", text}); }
 void PressKey(const std::string& key) { Xdotool({"key", key}); }

@@ -93,5 +93,7 @@ void MovePointer(ScreenPoint to);
 void PressButton(int button);
 void ReleaseButton(int button);
 void ClickButton(int button);
+// Two clicks as one double click, well inside any desktop's double-click time.
+void DoubleClickButton(int button);
 void TypeText(const std::string& text);
 void PressKey(const std::string& key);
