@@ -212,12 +212,11 @@ private:
         QtFilePicker picker;
         FilePicker& inUse;
         std::unique_ptr<AboutWindow> about;
-        MainWindow main{toolkit, windowApi, settings, inUse,
-                        [this](std::optional<forms::TwipsPoint> closedAt) {
-                            about = std::make_unique<AboutWindow>(toolkit, windowApi, settings,
-                                                                  closedAt);
-                            about->Start();
-                        }};
+        MainWindow main{
+            toolkit, windowApi, settings, inUse, [this](std::optional<forms::TwipsPoint> closedAt) {
+                about = std::make_unique<AboutWindow>(toolkit, windowApi, settings, closedAt);
+                about->Start();
+            }};
         QWidget* MainWidget() { return forms::WidgetOf(main.Form()); }
     };
 
