@@ -93,7 +93,7 @@ def on_screen(text):
     return "".join(PLACEHOLDER if is_control(c) else c for c in text)
 
 
-BIDIRECTIONAL = {0x200E, 0x200F, *range(0x202A, 0x202F), *range(0x2066, 0x206A)}
+BIDIRECTIONAL = {0x061C, 0x200E, 0x200F, *range(0x202A, 0x202F), *range(0x2066, 0x206A)}
 
 
 def name_on_screen(name):
@@ -563,7 +563,7 @@ class VelmoraInfoNames(Fixtures):
         # A right-to-left override would show "rtl\u202enib.exe.bin" as "rtlnib.exe.bin"
         # backwards from it; an isolate and a mark alike reorder what follows.
         return c0 + ["c1-\x9b2J.bin", "del-\x7f.bin", "rtl\u202enib.exe.bin",
-                     "iso\u2067late\u2069\u200f.bin"]
+                     "iso\u2067late\u2069\u200f.bin", "alm-\u0645\u061c1.bin"]
 
     def make_names(self, folder, names, short):
         os.makedirs(os.path.join(self.root, folder))
