@@ -17,7 +17,8 @@ public:
     RecordPrinter(Output& output, bool json) : output_(output), json_(json) {}
 
     // False once the output is lost; the failure line of a record that could not be written
-    // is left out, as every later word would be lost too.
+    // is left out, as every later word would be lost too. Memory running short throws
+    // std::bad_alloc before anything of the record is written, so it can be printed again.
     bool Print(const std::string& path, const ImageFields& fields);
 
     bool AnyFailed() const { return anyFailed_; }
@@ -27,6 +28,7 @@ private:
     const bool json_;
     bool first_ = true;
     bool anyFailed_ = false;
-    // Kept from record to record, with its room, so that a record costs no allocation.
+    // Kept from record to record, with their room, so that a record costs no allocation.
     std::string record_;
+    std::string failureLine_;
 };

@@ -32,6 +32,15 @@ public:
     bool ReadAt(std::int32_t offset, std::uint8_t* into, std::int32_t count,
                 std::string& failure) const;
 
+    // Where the system says the bytes of the reads so far came from.
+    enum class ReadSource : unsigned char {
+        Unknown,  // it does not say: Windows, and the Linux file systems that refuse to
+                  // (FUSE, tmpfs), or nothing read yet
+        Memory,   // every read so far found its bytes in the page cache
+        Device,   // a read had to wait for the device
+    };
+    ReadSource ReadsCameFrom() const { return source_; }
+
 private:
     // A POSIX descriptor or a Win32 HANDLE, whichever the platform has.
     using Handle = std::intptr_t;
@@ -45,6 +54,10 @@ private:
     Handle handle_ = kClosed;
     std::int32_t length_ = 0;
     std::string failure_;
+    // What the reads learnt of the page cache, and whether to go on asking (Linux asks each
+    // read not to wait, until the system refuses or the answer is already that it waits).
+    mutable ReadSource source_ = ReadSource::Unknown;
+    mutable bool askCache_ = true;
 };
 
 // The platform's description of a failed allocation, as a reader reports it.

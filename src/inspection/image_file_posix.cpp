@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,8 +60,27 @@ bool ImageFile::ReadAt(std::int32_t offset, std::uint8_t* into, std::int32_t cou
     // until the window is full or the file ends.
     std::int32_t filled = 0;
     while (filled < count) {
-        const ssize_t got = pread(Descriptor(handle_), into + filled,
-                                  static_cast<std::size_t>(count - filled), offset + filled);
+        const std::size_t wanted = static_cast<std::size_t>(count - filled);
+        if (askCache_) {
+            // RWF_NOWAIT takes only what the page cache holds, and fails with EAGAIN where the
+            // device would have to be read: the kernel's own word on whether a read waits,
+            // for the price of the read itself. A file system that cannot say refuses the
+            // flag (EOPNOTSUPP), and then the plain read below is all there is.
+            iovec window{into + filled, wanted};
+            const ssize_t got =
+                preadv2(Descriptor(handle_), &window, 1, offset + filled, RWF_NOWAIT);
+            if (got > 0) {
+                source_ = ReadSource::Memory;
+                filled += static_cast<std::int32_t>(got);
+                continue;
+            }
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && errno == EAGAIN) source_ = ReadSource::Device;
+            // Known now, or not to be known; an error or the file's end the read below
+            // meets again.
+            askCache_ = false;
+        }
+        const ssize_t got = pread(Descriptor(handle_), into + filled, wanted, offset + filled);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             failure = std::strerror(errno);
