@@ -359,7 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ScheduleCase{"mixed_tree_eight_readers", Plan(8, 8), Mixed, SIZE_MAX, SIZE_MAX, {}, 1},
         ScheduleCase{"mixed_tree_one_reader", Plan(1, 1), Mixed, SIZE_MAX, SIZE_MAX, {}, 1, 1},
-        ScheduleCase{"jobs_1", PlanReads(1, SIZE_MAX), Mixed, SIZE_MAX, SIZE_MAX, {}, 1, 1},
+        ScheduleCase{
+            "jobs_1", PlanReads(1, SIZE_MAX, SIZE_MAX, 1), Mixed, SIZE_MAX, SIZE_MAX, {}, 1, 1},
         // The first image waits for the three after it: the readers finish out of order.
         ScheduleCase{"readers_finish_out_of_order",
                      Plan(4, 4),
@@ -441,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
                      4},
         // By default no thread while reads are quick, as from a warm page cache.
         ScheduleCase{"quick_reads_start_no_thread",
-                     PlanReads(0, SIZE_MAX),
+                     PlanReads(0, SIZE_MAX, SIZE_MAX, 1),
                      [](Tree& tree) {
                          Mixed(tree);
                          ManySmallFolders(tree);
@@ -453,7 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0},
         // One slow read among quick ones, as a busy machine makes one: one reader, not 64.
         ScheduleCase{"one_slow_read_starts_one_reader",
-                     PlanReads(0, SIZE_MAX),
+                     PlanReads(0, SIZE_MAX, SIZE_MAX, 1),
                      [](Tree& tree) {
                          Images(tree, 30);
                          tree.Of(Join("root", "image-105.bin")).wait = ReadWait::Slow;
@@ -466,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The system says the first read had to wait for its device: as many readers as
         // there is work, at once.
         ScheduleCase{"a_read_from_the_device_starts_many",
-                     PlanReads(0, SIZE_MAX),
+                     PlanReads(0, SIZE_MAX, SIZE_MAX, 1),
                      [](Tree& tree) {
                          const auto paths = Images(tree, 60, ReadWait::Device);
                          // Held until the walk has queued far ahead, so that the work waits.
@@ -479,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(
                      64},
         // A network: every listing and read slow. Folders are listed ahead, many at once.
         ScheduleCase{"slow_folders_are_listed_ahead_at_once",
-                     PlanReads(0, SIZE_MAX),
+                     PlanReads(0, SIZE_MAX, SIZE_MAX, 1),
                      [](Tree& tree) {
                          ManySmallFolders(tree, ReadWait::Slow);
                          // The first folder's image waits until later folders are listed.
@@ -514,6 +515,7 @@ struct PlanCase {
     const char* what;
     unsigned jobs;
     std::size_t descriptors;
+    std::size_t memory;  // in readers' worth
     unsigned readers;
     unsigned mostReaders;
     std::size_t foldersKeptOpen;
@@ -525,7 +527,9 @@ class PlanReadsCase : public testing::TestWithParam<PlanCase> {};
 
 TEST_P(PlanReadsCase, HoldsTheReadsToTheOpenFileLimit) {
     const PlanCase& c = GetParam();
-    const ReadPlan plan = PlanReads(c.jobs, c.descriptors);
+    constexpr std::size_t kReader = 512 << 10;
+    const std::size_t memory = c.memory == SIZE_MAX ? SIZE_MAX : c.memory * kReader;
+    const ReadPlan plan = PlanReads(c.jobs, c.descriptors, memory, kReader);
     EXPECT_EQ(plan.readers, c.readers);
     EXPECT_EQ(plan.mostReaders, c.mostReaders);
     EXPECT_EQ(plan.waiting, 4u * c.mostReaders);
@@ -537,17 +541,25 @@ TEST_P(PlanReadsCase, HoldsTheReadsToTheOpenFileLimit) {
         EXPECT_LE(plan.foldersKeptOpen + 2 + 6 * std::size_t{plan.mostReaders}, c.descriptors);
     else
         EXPECT_LE(plan.foldersKeptOpen + 2, std::max<std::size_t>(c.descriptors, 3));
+    // And the readers take half the memory left at most.
+    if (plan.mostReaders > 1) {
+        EXPECT_LE(plan.mostReaders * kReader, memory / 2);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlanReadsCase,
-                         testing::Values(PlanCase{"default", 0, SIZE_MAX, 0, 64, 16},
-                                         PlanCase{"one_after_another", 1, SIZE_MAX, 1, 1, 16},
-                                         PlanCase{"most_jobs", 256, SIZE_MAX, 256, 256, 16},
-                                         PlanCase{"a_limit_of_1024", 0, 1021, 0, 64, 16},
-                                         PlanCase{"a_limit_of_64", 64, 61, 7, 7, 15},
-                                         PlanCase{"a_limit_of_20", 0, 17, 0, 1, 4},
-                                         PlanCase{"a_limit_of_16", 64, 13, 1, 1, 3},
-                                         PlanCase{"nothing_to_spare", 0, 0, 0, 1, 1}),
-                         [](const auto& p) { return std::string(p.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanReadsCase,
+    testing::Values(PlanCase{"default", 0, SIZE_MAX, SIZE_MAX, 0, 64, 16},
+                    PlanCase{"one_after_another", 1, SIZE_MAX, SIZE_MAX, 1, 1, 16},
+                    PlanCase{"most_jobs", 256, SIZE_MAX, SIZE_MAX, 256, 256, 16},
+                    PlanCase{"a_limit_of_1024_files", 0, 1021, SIZE_MAX, 0, 64, 16},
+                    PlanCase{"a_limit_of_64_files", 64, 61, SIZE_MAX, 7, 7, 15},
+                    PlanCase{"a_limit_of_20_files", 0, 17, SIZE_MAX, 0, 1, 4},
+                    PlanCase{"a_limit_of_16_files", 64, 13, SIZE_MAX, 1, 1, 3},
+                    PlanCase{"no_file_to_spare", 0, 0, SIZE_MAX, 0, 1, 1},
+                    PlanCase{"memory_for_ten_readers", 256, SIZE_MAX, 20, 10, 10, 16},
+                    PlanCase{"memory_for_one_reader", 0, SIZE_MAX, 3, 0, 1, 16},
+                    PlanCase{"no_memory_to_spare", 64, SIZE_MAX, 0, 1, 1, 16}),
+    [](const auto& p) { return std::string(p.param.what); });
 
 }  // namespace

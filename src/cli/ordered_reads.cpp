@@ -50,7 +50,8 @@ void RecordNoMemory(ImageFields& fields) {
 
 }  // namespace
 
-ReadPlan PlanReads(unsigned jobs, std::size_t descriptors) {
+ReadPlan PlanReads(unsigned jobs, std::size_t descriptors, std::size_t memory,
+                   std::size_t readerMemory) {
     ReadPlan plan;
     // A quarter of what may be open goes to the walk's own path, which needs two more besides:
     // the folder it opens next and the image it reads itself.
@@ -61,8 +62,10 @@ ReadPlan PlanReads(unsigned jobs, std::size_t descriptors) {
     // image it reads, and a folder listed ahead.
     constexpr std::size_t perReader = kWaitingPerReader + 2;
     const std::size_t wanted = jobs == 0 ? kDefaultMostReaders : jobs;
-    plan.mostReaders =
-        static_cast<unsigned>(std::max<std::size_t>(std::min(wanted, forReaders / perReader), 1));
+    // Half the memory left for the readers: the walk's own thread must always have room to go
+    // on alone.
+    const std::size_t roomFor = std::min(forReaders / perReader, memory / 2 / readerMemory);
+    plan.mostReaders = static_cast<unsigned>(std::max<std::size_t>(std::min(wanted, roomFor), 1));
     plan.readers = jobs == 0 ? 0 : plan.mostReaders;
     plan.waiting = kWaitingPerReader * plan.mostReaders;
     return plan;

@@ -21,12 +21,15 @@ struct ReadPlan {
 };
 
 // The plan for `jobs` reads at once, where `descriptors` more files may be open (see
-// DescriptorsToSpare). 0 chooses: the walk reads while reads are quick (a warm page cache,
+// DescriptorsToSpare) and `memory` more bytes taken, `readerMemory` for each reader (see
+// MemoryToSpare, ReaderMemory). 0 chooses: the walk reads while reads are quick (a warm page cache,
 // where threads cost more than they overlap); once the system says a read had to wait for its
 // device, or two reads or listings in a row were slow, reader threads take over, one for each
 // image or folder waiting, up to 64, so that a NAS gets many requests in flight; a first slow
-// one starts a first reader. Everything is held to what the open-file limit allows.
-ReadPlan PlanReads(unsigned jobs, std::size_t descriptors);
+// one starts a first reader. Everything is held to what the open-file limit allows, and the
+// readers to half the memory left.
+ReadPlan PlanReads(unsigned jobs, std::size_t descriptors, std::size_t memory,
+                   std::size_t readerMemory);
 
 // The visitor of a walk that reads what it finds on reader threads as `plan` says, and lists
 // the folders the walk will enter next on them too, in the walk's order, while the walk goes

@@ -73,6 +73,13 @@ private:
     std::vector<std::uintptr_t> threads_;
 };
 
+// How much more memory the process may take before the system refuses (a `ulimit -v`, say),
+// and how much a reader thread takes of it at most besides what it reads: its stack, and
+// the records and listing it holds. Where memory is short the readers get half of what is
+// left, so that the walk's own thread always has room to go on alone.
+std::size_t MemoryToSpare();
+std::size_t ReaderMemory();
+
 // How many times the calling thread has slept of its own accord (waiting for a device, a
 // network or a lock), where the system counts it; nothing where it does not.
 std::optional<long> SleepsOfThisThread();

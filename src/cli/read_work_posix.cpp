@@ -1,5 +1,11 @@
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 #include <memory>
 #include <new>
@@ -59,6 +65,29 @@ void SystemThreads::JoinAll() {
         pthread_join(static_cast<pthread_t>(thread), nullptr);
     threads_.clear();
 }
+
+std::size_t MemoryToSpare() {
+    rlim_t most = RLIM_INFINITY;
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            most = std::min(most, limit.rlim_cur);
+    }
+    if (most == RLIM_INFINITY) return std::numeric_limits<std::size_t>::max();
+    // What the process holds now, all of it, though only some counts against a limit on its
+    // data: the first figure of /proc/self/statm, in pages.
+    char figures[64] = {};
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const ssize_t got = read(fd, figures, sizeof figures - 1);
+    close(fd);
+    if (got <= 0) return 0;
+    const unsigned long long used = std::strtoull(figures, nullptr, 10) *
+                                    static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+    return most > used ? static_cast<std::size_t>(most - used) : 0;
+}
+
+std::size_t ReaderMemory() { return kReaderStack + (256 << 10); }
 
 std::optional<long> SleepsOfThisThread() {
     rusage usage{};

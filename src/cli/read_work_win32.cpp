@@ -1,6 +1,7 @@
 #include <process.h>
 #include <windows.h>
 
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -43,6 +44,11 @@ void SystemThreads::JoinAll() {
     }
     threads_.clear();
 }
+
+// A 32-bit process has its 2 GiB of address space, and no limit below it.
+std::size_t MemoryToSpare() { return std::numeric_limits<std::size_t>::max(); }
+
+std::size_t ReaderMemory() { return kReaderStack + (256 << 10); }
 
 // Windows keeps no count of a thread's own waits that a program can read cheaply.
 std::optional<long> SleepsOfThisThread() { return std::nullopt; }

@@ -6,6 +6,7 @@
 #include "cli/arguments.h"
 #include "cli/image_paths.h"
 #include "cli/ordered_reads.h"
+#include "cli/read_work.h"
 #include "cli/record_printer.h"
 #include "inspection/field_display.h"
 #include "inspection/read_image_fields.h"
@@ -59,7 +60,8 @@ private:
 
 ExitStatus Inspect(const Arguments& parsed, Output& output) {
     RecordPrinter printer(output, parsed.json);
-    const ReadPlan plan = PlanReads(parsed.jobs, DescriptorsToSpare());
+    const ReadPlan plan =
+        PlanReads(parsed.jobs, DescriptorsToSpare(), MemoryToSpare(), ReaderMemory());
     try {
         if (plan.mostReaders > 1) {
             ReadInOrder(parsed.paths, plan, printer);

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Runs the built velmora-info over the slow file system stand-in (bench/slow_fs.c), a FUSE
 passthrough that waits in every request as a NAS would, and checks that it keeps many
-requests in progress at once (the stand-in's own count) while printing exactly what a run of
-one image after another prints. A check of behaviour, not of speed: the benchmark times it.
+requests in progress at once (the stand-in's own count), in a tree of few large folders and
+in one of many small ones, while printing exactly what a run of one image after another
+prints; and that the faults such a file system returns (EIO) are reported where they are. A
+check of behaviour, not of speed: the benchmark times it.
 
 Needs /dev/fuse (root, or fuse3's fusermount3); exits 77, which ctest takes as a skip, only
 when /dev/fuse is missing.
 
 Usage: slow_fs_test.py PROGRAM SLOW_FS
 """
+import errno
 import os
 import re
 import shutil
@@ -55,6 +58,20 @@ class SlowFileSystem(unittest.TestCase):
                 length = 100000 if number == 3 else WHOLE_IMAGE_LENGTH
                 write_image(os.path.join(cls.source, folder, name), length, index)
                 index += 1
+        # Many folders of one image each, as a NAS holds them by date.
+        cls.small_folders = os.path.join(cls.root, "small-folders")
+        for number in range(150):
+            folder = os.path.join(cls.small_folders, f"2024-{number:03}")
+            os.makedirs(folder)
+            write_image(os.path.join(folder, "image.bin"), WHOLE_IMAGE_LENGTH, number)
+        # Faults: an entry whose attributes cannot be read, a folder whose listing fails after
+        # its first entries.
+        cls.faults = os.path.join(cls.root, "faults")
+        for folder, names in [("ok", ["a.bin", "bad.bin", "c.bin"]),
+                              ("broken", [f"{n}.bin" for n in range(8)]), ("z", ["z.bin"])]:
+            os.makedirs(os.path.join(cls.faults, folder))
+            for name in names:
+                write_image(os.path.join(cls.faults, folder, name), WHOLE_IMAGE_LENGTH, 0)
         cls.mount = os.path.join(cls.root, "mount")
         os.mkdir(cls.mount)
 
@@ -62,12 +79,14 @@ class SlowFileSystem(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.root)
 
-    def run_mounted(self, *arguments):
-        """velmora-info's (status, stdout, stderr) over the mount, and the stand-in's count:
-        (requests, most in progress at once), from a mount of its own for this run."""
+    def run_mounted(self, *arguments, source=None, faults=()):
+        """velmora-info's (status, stdout, stderr) over the mount of `source` (the tree of few
+        folders by default), and the stand-in's count: (requests, most in progress at once),
+        from a mount of its own for this run."""
         server = subprocess.Popen([SLOW_FS, "--delay-us", str(DELAY_US), "--threads", "64",
-                                   self.source, self.mount], stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                   *faults, source or self.source, self.mount],
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE)
         try:
             deadline = time.monotonic() + 30
             while not os.path.ismount(self.mount):
@@ -104,6 +123,38 @@ class SlowFileSystem(unittest.TestCase):
                 self.assertAlmostEqual(requests, serial_requests, delta=serial_requests // 100)
         # The text report too.
         self.assertEqual(self.run_mounted()[0], self.run_mounted("--jobs", "1")[0])
+
+    def test_many_small_folders_are_listed_many_at_once(self):
+        # One image a folder: only folders listed ahead, on the readers, keep requests in
+        # flight side by side.
+        serial, (serial_requests, serial_most) = self.run_mounted(
+            "--json", "--jobs", "1", source=self.small_folders)
+        self.assertEqual(serial[0], 0, serial[2])
+        self.assertEqual(serial[1].count(b"\n"), 150)
+        self.assertLessEqual(serial_most, 2)
+        for jobs in [(), ("--jobs", "64")]:
+            with self.subTest(jobs=jobs):
+                run, (requests, most) = self.run_mounted("--json", *jobs,
+                                                         source=self.small_folders)
+                self.assertEqual(run, serial)
+                self.assertGreaterEqual(most, 16)
+                self.assertAlmostEqual(requests, serial_requests, delta=serial_requests // 100)
+
+    def test_faults_of_the_file_system_are_reported_where_they_are(self):
+        faults = ("--unreadable", "bad.bin", "--broken-listing", "broken")
+        serial, _ = self.run_mounted("--jobs", "1", source=self.faults, faults=faults)
+        status, out, err = serial
+        self.assertEqual(status, 1)
+        eio = os.strerror(errno.EIO)
+        self.assertEqual(err.decode().splitlines(), [f"velmora-info: mount/broken: {eio}",
+                                                     f"velmora-info: mount/ok/bad.bin: {eio}"])
+        self.assertEqual([line for line in out.decode().splitlines() if line.startswith("mount")],
+                         ["mount/broken", "mount/ok/a.bin", "mount/ok/bad.bin",
+                          "mount/ok/c.bin", "mount/z/z.bin"])
+        for jobs in [(), ("--jobs", "16")]:
+            with self.subTest(jobs=jobs):
+                self.assertEqual(self.run_mounted(*jobs, source=self.faults, faults=faults)[0],
+                                 serial)
 
 
 if __name__ == "__main__":
