@@ -90,7 +90,7 @@ private:
     FormEvents& events_;
     ScreenMetrics screen_;
     HWND window_ = nullptr;
-    HBITMAP background_ = nullptr;
+    HBITMAP background_ = nullptr;  // see LoadPicture
     SIZE backgroundSize_{};
     COLORREF fill_ = RGB(0, 0, 0);  // where the client reaches past the picture
     HFONT font_ = nullptr;
