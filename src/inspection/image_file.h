@@ -32,12 +32,12 @@ public:
     bool ReadAt(std::int32_t offset, std::uint8_t* into, std::int32_t count,
                 std::string& failure) const;
 
-    // Where the system says the bytes of the reads so far came from.
+    // Where the system says the bytes of the first read came from.
     enum class ReadSource : unsigned char {
         Unknown,  // it does not say: Windows, and the Linux file systems that refuse to
                   // (FUSE, tmpfs), or nothing read yet
-        Memory,   // every read so far found its bytes in the page cache
-        Device,   // a read had to wait for the device
+        Memory,   // the page cache held them
+        Device,   // the read had to wait for the device
     };
     ReadSource ReadsCameFrom() const { return source_; }
 
@@ -54,8 +54,7 @@ private:
     Handle handle_ = kClosed;
     std::int32_t length_ = 0;
     std::string failure_;
-    // What the reads learnt of the page cache, and whether to go on asking (Linux asks each
-    // read not to wait, until the system refuses or the answer is already that it waits).
+    // What the first read learnt of the page cache, and whether it is still to be asked.
     mutable ReadSource source_ = ReadSource::Unknown;
     mutable bool askCache_ = true;
 };

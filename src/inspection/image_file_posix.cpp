@@ -65,20 +65,25 @@ bool ImageFile::ReadAt(std::int32_t offset, std::uint8_t* into, std::int32_t cou
             // RWF_NOWAIT takes only what the page cache holds, and fails with EAGAIN where the
             // device would have to be read: the kernel's own word on whether a read waits,
             // for the price of the read itself. A file system that cannot say refuses the
-            // flag (EOPNOTSUPP), and then the plain read below is all there is.
+            // flag (EOPNOTSUPP), and then the plain read below is all there is. Asked of the
+            // first read alone: preadv2 costs a fifth more than pread from the cache, and
+            // where a file's first bytes are cached the rest nearly always are.
+            askCache_ = false;
             iovec window{into + filled, wanted};
             const ssize_t got =
                 preadv2(Descriptor(handle_), &window, 1, offset + filled, RWF_NOWAIT);
-            if (got > 0) {
+            if (got == static_cast<ssize_t>(wanted)) {
                 source_ = ReadSource::Memory;
                 filled += static_cast<std::int32_t>(got);
                 continue;
             }
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0 && errno == EAGAIN) source_ = ReadSource::Device;
-            // Known now, or not to be known; an error or the file's end the read below
-            // meets again.
-            askCache_ = false;
+            // Partly cached, or not at all: the device is read for the rest. An error or the
+            // file's end the read below meets again.
+            if (got > 0 || (got < 0 && errno == EAGAIN)) source_ = ReadSource::Device;
+            if (got > 0) {
+                filled += static_cast<std::int32_t>(got);
+                continue;
+            }
         }
         const ssize_t got = pread(Descriptor(handle_), into + filled, wanted, offset + filled);
         if (got < 0 && errno == EINTR) continue;
