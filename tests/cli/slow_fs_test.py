@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from firmware_fields import FIELDS, WHOLE_IMAGE_LENGTH  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fuse_mount import unmount  # noqa: E402
+from fuse_mount import stop  # noqa: E402
 
 PROGRAM = ""
 SLOW_FS = ""
@@ -97,8 +97,7 @@ class SlowFileSystem(unittest.TestCase):
                                        stdin=subprocess.DEVNULL, capture_output=True,
                                        timeout=120)
         finally:
-            unmount(self.mount)
-            _, said = server.communicate(timeout=30)
+            said = stop(server, self.mount)
         count = re.search(rb"slow_fs: requests (\d+), most in progress at once (\d+)", said)
         self.assertIsNotNone(count, said)
         return ((completed.returncode, completed.stdout, completed.stderr),
