@@ -29,6 +29,7 @@ static struct {
     long delay_us;
     const char* unreadable;     /* entries of this name cannot be examined; or NULL */
     const char* broken_listing; /* folders of this name fail midway through a listing */
+    const char* failing_reads;  /* files of this name cannot be read */
     atomic_ulong requests;
     atomic_uint in_progress;
     atomic_uint most;
@@ -147,8 +148,8 @@ static int Open(const char* path, struct fuse_file_info* file) {
 
 static int Read(const char* path, char* into, size_t size, off_t offset,
                 struct fuse_file_info* file) {
-    (void)path;
     Cross();
+    if (Named(path, state.failing_reads)) return Arrived(-EIO);
     const ssize_t got = pread((int)file->fh, into, size, offset);
     return Arrived(got < 0 ? -errno : (int)got);
 }
@@ -174,7 +175,8 @@ static const struct fuse_operations kOperations = {
 static int Usage(void) {
     fprintf(stderr,
             "usage: velmora_slow_fs [--delay-us DELAY] [--threads THREADS] [--unreadable NAME]\n"
-            "                       [--broken-listing NAME] SOURCE MOUNTPOINT\n");
+            "                       [--broken-listing NAME] [--failing-reads NAME] SOURCE "
+            "MOUNTPOINT\n");
     return 2;
 }
 
@@ -189,6 +191,10 @@ int main(int argc, char** argv) {
         }
         if (strcmp(argv[at], "--broken-listing") == 0) {
             state.broken_listing = argv[at + 1];
+            continue;
+        }
+        if (strcmp(argv[at], "--failing-reads") == 0) {
+            state.failing_reads = argv[at + 1];
             continue;
         }
         char* end = NULL;

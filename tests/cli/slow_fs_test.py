@@ -6,10 +6,13 @@ in one of many small ones, while printing exactly what a run of one image after 
 prints; and that the faults such a file system returns (EIO) are reported where they are. A
 check of behaviour, not of speed: the benchmark times it.
 
+With --wine PROGRAM is velmora-info.exe, run under the Wine of the environment (a prefix of
+the test's own, made by its ctest) over the same mount.
+
 Needs /dev/fuse (root, or fuse3's fusermount3); exits 77, which ctest takes as a skip, only
 when /dev/fuse is missing.
 
-Usage: slow_fs_test.py PROGRAM SLOW_FS
+Usage: slow_fs_test.py PROGRAM SLOW_FS [--wine]
 """
 import errno
 import os
@@ -29,7 +32,17 @@ from fuse_mount import stop  # noqa: E402
 
 PROGRAM = ""
 SLOW_FS = ""
+WINE = False
 DELAY_US = 2000
+
+
+def native(path):
+    """A path of the mount as the program prints it on its platform."""
+    return path.replace("/", "\\") if WINE else path
+
+
+def command(*arguments):
+    return (["wine", PROGRAM] if WINE else [PROGRAM]) + list(arguments)
 
 
 def write_image(path, length, index):
@@ -64,10 +77,10 @@ class SlowFileSystem(unittest.TestCase):
             folder = os.path.join(cls.small_folders, f"2024-{number:03}")
             os.makedirs(folder)
             write_image(os.path.join(folder, "image.bin"), WHOLE_IMAGE_LENGTH, number)
-        # Faults: an entry whose attributes cannot be read, a folder whose listing fails after
-        # its first entries.
+        # Faults: an entry whose attributes cannot be read, an image whose bytes cannot be, a
+        # folder whose listing fails after its first entries.
         cls.faults = os.path.join(cls.root, "faults")
-        for folder, names in [("ok", ["a.bin", "bad.bin", "c.bin"]),
+        for folder, names in [("ok", ["a.bin", "bad.bin", "c.bin", "unread.bin"]),
                               ("broken", [f"{n}.bin" for n in range(8)]), ("z", ["z.bin"])]:
             os.makedirs(os.path.join(cls.faults, folder))
             for name in names:
@@ -93,9 +106,9 @@ class SlowFileSystem(unittest.TestCase):
                 self.assertIsNone(server.poll(), "the stand-in did not mount")
                 self.assertLess(time.monotonic(), deadline, "the stand-in did not mount")
                 time.sleep(0.05)
-            completed = subprocess.run([PROGRAM, *arguments, "mount"], cwd=self.root,
+            completed = subprocess.run(command(*arguments, "mount"), cwd=self.root,
                                        stdin=subprocess.DEVNULL, capture_output=True,
-                                       timeout=120)
+                                       timeout=300)
         finally:
             said = stop(server, self.mount)
         count = re.search(rb"slow_fs: requests (\d+), most in progress at once (\d+)", said)
@@ -108,7 +121,8 @@ class SlowFileSystem(unittest.TestCase):
         status, out, err = serial
         self.assertEqual(status, 1)  # the short images
         self.assertEqual(out.count(b"\n"), 3 * 70)
-        self.assertEqual(err.count(b"\n"), 3)
+        # Wine lists a Linux name that holds an escape, but cannot open it by that name.
+        self.assertEqual(err.count(b"\n"), 6 if WINE else 3)
         # One image after another: the walk's own requests and the reads do not overlap (the
         # kernel may still send a request of its own beside one of the program's).
         self.assertLessEqual(serial_most, 2)
@@ -140,16 +154,31 @@ class SlowFileSystem(unittest.TestCase):
                 self.assertAlmostEqual(requests, serial_requests, delta=serial_requests // 100)
 
     def test_faults_of_the_file_system_are_reported_where_they_are(self):
-        faults = ("--unreadable", "bad.bin", "--broken-listing", "broken")
+        faults = ("--unreadable", "bad.bin", "--broken-listing", "broken",
+                  "--failing-reads", "unread.bin")
         serial, _ = self.run_mounted("--jobs", "1", source=self.faults, faults=faults)
         status, out, err = serial
         self.assertEqual(status, 1)
-        eio = os.strerror(errno.EIO)
-        self.assertEqual(err.decode().splitlines(), [f"velmora-info: mount/broken: {eio}",
-                                                     f"velmora-info: mount/ok/bad.bin: {eio}"])
-        self.assertEqual([line for line in out.decode().splitlines() if line.startswith("mount")],
-                         ["mount/broken", "mount/ok/a.bin", "mount/ok/bad.bin",
-                          "mount/ok/c.bin", "mount/z/z.bin"])
+        failures = err.decode().splitlines()
+        paths = [line for line in out.decode().splitlines() if line.startswith("mount")]
+        if WINE:
+            # Wine's listing of a folder leaves out, in silence, an entry whose attributes it
+            # cannot read, and ends a listing that fails midway as if it were complete
+            # (NtQueryDirectoryFile), so that no Windows program under it learns of either.
+            # What reaches the program is reported as on Linux.
+            self.assertEqual(len(failures), 1, failures)
+            self.assertTrue(failures[0].startswith(f"velmora-info: {native('mount/ok/unread.bin')}: "),
+                            failures)
+            self.assertEqual([p for p in paths if not p.startswith(native("mount/broken"))],
+                             [native(p) for p in ["mount/ok/a.bin", "mount/ok/c.bin",
+                                                  "mount/ok/unread.bin", "mount/z/z.bin"]])
+        else:
+            eio = os.strerror(errno.EIO)
+            self.assertEqual(failures, [f"velmora-info: mount/broken: {eio}",
+                                        f"velmora-info: mount/ok/bad.bin: {eio}",
+                                        f"velmora-info: mount/ok/unread.bin: {eio}"])
+            self.assertEqual(paths, ["mount/broken", "mount/ok/a.bin", "mount/ok/bad.bin",
+                                     "mount/ok/c.bin", "mount/ok/unread.bin", "mount/z/z.bin"])
         for jobs in [(), ("--jobs", "16")]:
             with self.subTest(jobs=jobs):
                 self.assertEqual(self.run_mounted(*jobs, source=self.faults, faults=faults)[0],
@@ -158,8 +187,20 @@ class SlowFileSystem(unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM, SLOW_FS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    WINE = sys.argv[3:] == ["--wine"]
     if not os.path.exists("/dev/fuse"):
         print("skipped: /dev/fuse is missing, so the slow file system cannot be mounted")
         sys.exit(77)
-    outcome = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
+             "stderr": subprocess.DEVNULL}
+    if WINE:
+        # One wineserver for every run, in the test's own prefix, stopped at the end.
+        subprocess.run(["wineserver", "-p"], check=False, **quiet)
+        subprocess.run(["wine", PROGRAM, "--version"], check=True, timeout=300, **quiet)
+    try:
+        outcome = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    finally:
+        if WINE:
+            subprocess.run(["wineserver", "-k"], check=False)
+            subprocess.run(["wineserver", "-w"], check=False)
     sys.exit(0 if outcome.wasSuccessful() else 1)
