@@ -3,22 +3,12 @@
 #include "cli/image_report.h"
 #include "inspection/field_display.h"
 
-namespace {
-
 void AppendFailureLine(std::string& out, std::string_view path, std::string_view description) {
     out += "velmora-info: ";
     AppendDisplayNameText(out, path);
     out += ": ";
     AppendDisplayText(out, description);
     out += '\n';
-}
-
-}  // namespace
-
-std::string FailureLine(std::string_view path, std::string_view description) {
-    std::string line;
-    AppendFailureLine(line, path, description);
-    return line;
 }
 
 bool RecordPrinter::Print(const std::string& path, const ImageFields& fields) {

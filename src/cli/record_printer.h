@@ -6,9 +6,9 @@
 #include "cli/output.h"
 #include "inspection/read_image_fields.h"
 
-// A failure as standard error shows it: "velmora-info: PATH: DESCRIPTION", each shown as text
-// that cannot command a terminal.
-std::string FailureLine(std::string_view path, std::string_view description);
+// A failure as standard error shows it, appended to `out`: "velmora-info: PATH: DESCRIPTION",
+// each shown as text that cannot command a terminal.
+void AppendFailureLine(std::string& out, std::string_view path, std::string_view description);
 
 // Writes each file's record through `output`, in the order given, and its failure line after
 // it. Called from one thread at a time.
