@@ -931,12 +931,19 @@ class VelmoraInfoColdCache(Fixtures):
         if said:
             self.skipTest("the kernel kept these files' pages in memory")
 
+        # LeakSanitizer cannot run under ptrace, which strace counts the threads with: there
+        # the leaks are left to the program's other runs.
+        environment = dict(os.environ)
+        if SANITIZED:
+            environment["ASAN_OPTIONS"] = ":".join(
+                filter(None, [environment.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+
         def threads_started(*arguments):
             trace = os.path.join(self.root, "threads.trace")
             completed = subprocess.run(
                 ["strace", "-f", "--seccomp-bpf", "-qq", "-e", "trace=clone,clone3", "-o",
                  trace, PROGRAM, *arguments], cwd=self.root, stdin=subprocess.DEVNULL,
-                capture_output=True, timeout=120)
+                capture_output=True, timeout=120, env=environment)
             with open(trace) as lines:
                 started = sum(1 for line in lines if re.search(r"\bclone3?\(", line))
             os.remove(trace)
