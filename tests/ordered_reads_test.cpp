@@ -25,7 +25,7 @@
 
 namespace {
 
-using Kind = FolderEntry::Kind;
+using Kind = WalkEntry::Kind;
 using namespace std::chrono_literals;
 
 std::string Join(std::string folder, std::string_view name) {
@@ -51,7 +51,7 @@ struct Behaviour {
 struct Tree {
     struct Thing {
         Behaviour behaviour;
-        std::vector<FolderEntry> entries;  // a folder's, as added
+        std::vector<WalkEntry> entries;  // a folder's, as added
     };
 
     explicit Tree(std::string top) : root(std::move(top)) { folders[root]; }
@@ -110,7 +110,7 @@ public:
         if (behaviour.failure.empty()) {
             listing.entries = tree_.folders.at(place.path).entries;
             std::sort(listing.entries.begin(), listing.entries.end(),
-                      [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+                      [](const WalkEntry& a, const WalkEntry& b) { return a.name < b.name; });
         } else {
             listing.entries.clear();
         }

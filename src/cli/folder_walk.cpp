@@ -10,7 +10,7 @@ std::unique_ptr<FolderListing> ImagePathVisitor::Enter(FolderListing* parent, st
         listing->position.push_back(static_cast<std::uint32_t>(index));
     }
     try {
-        ListFolder(place, *listing);
+        ListWalkedFolder(place, *listing);
     } catch (const std::bad_alloc&) {
         // Said as the system says it of a folder it could not open for want of memory.
         listing->entries.clear();
@@ -59,13 +59,13 @@ private:
 
     // `closed` is set when the walk closed `listing`'s folder to go deeper.
     bool Visit(FolderListing& listing, std::size_t index, std::size_t depth, bool& closed) {
-        const FolderEntry& entry = listing.entries[index];
-        if (entry.kind == FolderEntry::Kind::Unexamined)
+        const WalkEntry& entry = listing.entries[index];
+        if (entry.kind == WalkEntry::Kind::Unexamined)
             return visitor_.Failure(path_, entry.failure);
         if (const std::optional<std::string> refusal = PathRefusal(path_))
             return visitor_.Failure(path_, *refusal);
         const std::size_t nameAt = path_.size() - entry.name.size();
-        if (entry.kind == FolderEntry::Kind::Image)
+        if (entry.kind == WalkEntry::Kind::Image)
             return visitor_.Image({path_, listing.folder, nameAt});
 
         const std::unique_ptr<FolderListing> inner =

@@ -41,7 +41,7 @@ struct FolderPlace {
 };
 
 // One entry of a folder that the walk visits.
-struct FolderEntry {
+struct WalkEntry {
     enum class Kind : unsigned char { Folder, Image, Unexamined };
     std::string name;
     Kind kind;
@@ -55,7 +55,7 @@ struct FolderListing {
     // Open for opening what it holds inside it; null where the platform opens by path, or
     // while the walk has closed it to spare descriptors.
     std::shared_ptr<const OpenFolder> folder;
-    std::vector<FolderEntry> entries;
+    std::vector<WalkEntry> entries;
     // Why it could not be opened or listed to its end, and then no entries; empty when listed.
     std::string failure;
     // Where it stands in the walk's order: the index of its entry in each folder above it,
@@ -70,7 +70,7 @@ struct FolderListing {
 // Lists the folder at `place` into `listing`, replacing what it held (but its position),
 // on any thread. A folder that cannot be opened, or listed to its end, gives its failure and
 // no entries; throws std::bad_alloc when memory runs out, the system's or the program's.
-void ListFolder(const FolderPlace& place, FolderListing& listing);
+void ListWalkedFolder(const FolderPlace& place, FolderListing& listing);
 
 // `name` added to the folder's path `path`, after a separator unless it ends in one.
 void AppendToPath(std::string& path, std::string_view name);

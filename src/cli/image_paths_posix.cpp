@@ -62,43 +62,43 @@ std::shared_ptr<const OpenFolder> TakeFolder(int fd) {
     }
 }
 
-bool InPathOrder(const FolderEntry& a, const FolderEntry& b) {
-    return ComesFirstInPathOrder(a.name, a.kind == FolderEntry::Kind::Folder, b.name,
-                                 b.kind == FolderEntry::Kind::Folder, '/');
+bool InPathOrder(const WalkEntry& a, const WalkEntry& b) {
+    return ComesFirstInPathOrder(a.name, a.kind == WalkEntry::Kind::Folder, b.name,
+                                 b.kind == WalkEntry::Kind::Folder, '/');
 }
 
 // What the walk does with an entry, from the type the listing gives where it gives one and
 // from a stat where it does not (unknown type) or cannot (a symbolic link: a link to a
 // regular file is taken, a link to a folder is not entered). Entries to leave are not kept.
-void Classify(int folder, const char* name, unsigned char type, std::vector<FolderEntry>& entries) {
-    const auto keep = [&](FolderEntry::Kind kind) { entries.push_back({name, kind, {}}); };
+void Classify(int folder, const char* name, unsigned char type, std::vector<WalkEntry>& entries) {
+    const auto keep = [&](WalkEntry::Kind kind) { entries.push_back({name, kind, {}}); };
     const auto unexamined = [&] {
-        entries.push_back({name, FolderEntry::Kind::Unexamined, Description(errno)});
+        entries.push_back({name, WalkEntry::Kind::Unexamined, Description(errno)});
     };
-    if (type == DT_DIR) return keep(FolderEntry::Kind::Folder);
+    if (type == DT_DIR) return keep(WalkEntry::Kind::Folder);
     if (type == DT_REG) {
-        if (HasImageName(name)) keep(FolderEntry::Kind::Image);
+        if (HasImageName(name)) keep(WalkEntry::Kind::Image);
         return;
     }
     if (type != DT_UNKNOWN && type != DT_LNK) return;
     struct stat status {};
     if (type == DT_UNKNOWN) {
         if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return unexamined();
-        if (S_ISDIR(status.st_mode)) return keep(FolderEntry::Kind::Folder);
+        if (S_ISDIR(status.st_mode)) return keep(WalkEntry::Kind::Folder);
         if (S_ISREG(status.st_mode)) {
-            if (HasImageName(name)) keep(FolderEntry::Kind::Image);
+            if (HasImageName(name)) keep(WalkEntry::Kind::Image);
             return;
         }
         if (!S_ISLNK(status.st_mode)) return;
     }
     if (!HasImageName(name)) return;
     if (fstatat(folder, name, &status, 0) != 0) return unexamined();
-    if (S_ISREG(status.st_mode)) keep(FolderEntry::Kind::Image);
+    if (S_ISREG(status.st_mode)) keep(WalkEntry::Kind::Image);
 }
 
 // The folder's subfolders, images and unexaminable entries; false with errno set when it
 // cannot be listed to its end.
-bool List(const OpenFolder& folder, std::vector<FolderEntry>& entries) {
+bool List(const OpenFolder& folder, std::vector<WalkEntry>& entries) {
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(folder.Get());
@@ -112,7 +112,7 @@ bool List(const OpenFolder& folder, std::vector<FolderEntry>& entries) {
 
 }  // namespace
 
-void ListFolder(const FolderPlace& place, FolderListing& listing) {
+void ListWalkedFolder(const FolderPlace& place, FolderListing& listing) {
     listing.path = place.path;
     listing.folder.reset();
     listing.entries.clear();

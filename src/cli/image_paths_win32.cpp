@@ -101,9 +101,9 @@ void List(const std::string& path, FolderListing& listing) {
             if (IsFolder(entry) && IsLink(entry)) return;
             std::string name = Utf16ToWtf8(std::wstring_view(entry.cFileName));
             if (IsFolder(entry)) {
-                listing.entries.push_back({std::move(name), FolderEntry::Kind::Folder, {}});
+                listing.entries.push_back({std::move(name), WalkEntry::Kind::Folder, {}});
             } else if (HasImageName(name)) {
-                listing.entries.push_back({std::move(name), FolderEntry::Kind::Image, {}});
+                listing.entries.push_back({std::move(name), WalkEntry::Kind::Image, {}});
             }
         });
     if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY) throw std::bad_alloc();
@@ -113,9 +113,9 @@ void List(const std::string& path, FolderListing& listing) {
         return;
     }
     std::sort(listing.entries.begin(), listing.entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) {
-                  return ComesFirstInPathOrder(a.name, a.kind == FolderEntry::Kind::Folder, b.name,
-                                               b.kind == FolderEntry::Kind::Folder, '\\');
+              [](const WalkEntry& a, const WalkEntry& b) {
+                  return ComesFirstInPathOrder(a.name, a.kind == WalkEntry::Kind::Folder, b.name,
+                                               b.kind == WalkEntry::Kind::Folder, '\\');
               });
 }
 
@@ -219,7 +219,7 @@ bool VisitMatches(const std::wstring& argument, ImagePathVisitor& visitor,
 
 }  // namespace
 
-void ListFolder(const FolderPlace& place, FolderListing& listing) {
+void ListWalkedFolder(const FolderPlace& place, FolderListing& listing) {
     listing.path = place.path;
     listing.folder.reset();
     listing.entries.clear();

@@ -292,8 +292,8 @@ private:
         if (at >= end) return;
         try {
             for (; at < end; ++at) {
-                const FolderEntry& entry = listing.entries[at];
-                if (entry.kind != FolderEntry::Kind::Folder) continue;
+                const WalkEntry& entry = listing.entries[at];
+                if (entry.kind != WalkEntry::Kind::Folder) continue;
                 ListingJob job;
                 job.path = listing.path;
                 AppendToPath(job.path, entry.name);

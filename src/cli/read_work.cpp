@@ -26,7 +26,7 @@ ReadWait SystemReadWork::ReadImage(const ImagePlace& place, ImageFields& fields)
 ReadWait SystemReadWork::ListFolder(const FolderPlace& place, FolderListing& listing) {
     const std::optional<long> sleepsBefore = SleepsOfThisThread();
     const Clock::time_point started = Clock::now();
-    ::ListFolder(place, listing);
+    ListWalkedFolder(place, listing);
     if (!TookLong(started)) return ReadWait::None;
     const std::optional<long> sleepsAfter = SleepsOfThisThread();
     const bool slept = !sleepsBefore || !sleepsAfter || *sleepsAfter > *sleepsBefore;

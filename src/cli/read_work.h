@@ -33,10 +33,10 @@ protected:
     ~ReadWork() = default;
 };
 
-// The system's own: OpenImage and ReadImageFields, ListFolder. An image's read asks the system
-// where its bytes came from (ImageFile::ReadsCameFrom) and is timed where it does not say; a
-// listing, of which no system says, counts as slow only when it took kSlowRead and its thread
-// slept meanwhile (where the system tells that), so that a machine's load alone never makes
+// The system's own: OpenImage and ReadImageFields, ListWalkedFolder. An image's read asks the
+// system where its bytes came from (ImageFile::ReadsCameFrom) and is timed where it does not
+// say; a listing, of which no system says, counts as slow only when it took kSlowRead and its
+// thread slept meanwhile (where the system tells that), so that a machine's load alone never makes
 // it slow.
 class SystemReadWork final : public ReadWork {
 public:
