@@ -17,19 +17,19 @@
 #include "cli/image_name.h"
 #include "cli/image_paths.h"
 
-// A folder open for listing and for opening its entries relative to it.
+// A folder open for listing and for opening its entries relative to it: its descriptor alone,
+// no DIR, whose buffer of 32 KiB every folder waiting in the ring or listed ahead would hold.
 class OpenFolder {
 public:
-    explicit OpenFolder(DIR* folder) : folder_(folder) {}
+    explicit OpenFolder(int fd) : fd_(fd) {}
     OpenFolder(const OpenFolder&) = delete;
     OpenFolder& operator=(const OpenFolder&) = delete;
-    ~OpenFolder() { closedir(folder_); }
+    ~OpenFolder() { close(fd_); }
 
-    DIR* Get() const { return folder_; }
-    int Fd() const { return dirfd(folder_); }
+    int Fd() const { return fd_; }
 
 private:
-    DIR* const folder_;
+    const int fd_;
 };
 
 namespace {
@@ -47,17 +47,10 @@ std::string Description(int error) {
 // Takes over the descriptor `fd` of a folder: null, with errno set, when it is none.
 std::shared_ptr<const OpenFolder> TakeFolder(int fd) {
     if (fd < 0) return nullptr;
-    DIR* folder = fdopendir(fd);
-    if (folder == nullptr) {
-        const int error = errno;
-        close(fd);
-        errno = error;
-        return nullptr;
-    }
     try {
-        return std::make_shared<const OpenFolder>(folder);
+        return std::make_shared<const OpenFolder>(fd);
     } catch (const std::bad_alloc&) {
-        closedir(folder);
+        close(fd);
         throw;
     }
 }
@@ -97,17 +90,23 @@ void Classify(int folder, const char* name, unsigned char type, std::vector<Walk
 }
 
 // The folder's subfolders, images and unexaminable entries; false with errno set when it
-// cannot be listed to its end.
+// cannot be listed to its end. Read straight from the kernel into a buffer on the stack (what
+// readdir does, through a DIR).
 bool List(const OpenFolder& folder, std::vector<WalkEntry>& entries) {
+    alignas(dirent64) char buffer[8192];
     for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(folder.Get());
-        if (entry == nullptr) break;
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        Classify(folder.Fd(), name, entry->d_type, entries);
+        const ssize_t got = getdents64(folder.Fd(), buffer, sizeof buffer);
+        if (got == 0) return true;
+        if (got < 0) return false;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            Classify(folder.Fd(), name, entry->d_type, entries);
+        }
     }
-    return errno == 0;
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ public:
         : work_(work),
           threads_(threads),
           printer_(printer),
+          walkMayRead_(plan.readers == 0),
           mostListingsHeld_(plan.mostReaders),
           listingsAhead_(2 * static_cast<std::size_t>(plan.mostReaders)),
           mostReaders_(plan.mostReaders),
@@ -111,11 +112,11 @@ public:
         slot.nameAt = place.nameAt;
         slot.state = Slot::State::Queued;
         ++added_;
-        if (readers_ == 0) {
-            // Until reads wait, the walk reads each image itself: from the page cache a
+        if (WalkReads()) {
+            // While reads are quick the walk reads each image itself: from the page cache a
             // thread of its own would cost more than it overlaps. (So too when no thread
             // can be had.) A reader started meanwhile takes the rest.
-            while (readers_ == 0) {
+            while (WalkReads()) {
                 const std::optional<std::uint64_t> next = NextQueuedImage();
                 if (!next) break;
                 ReadOnWalk(lock, *next);
@@ -166,6 +167,7 @@ public:
             if (job->second.state == ListingJob::State::Done) {
                 listing = std::move(job->second.listing);
                 --listingsHeld_;
+                entriesHeld_ -= listing->entries.size();
             } else {
                 --listingsQueued_;  // not begun: listed here, at once
             }
@@ -275,9 +277,16 @@ private:
         return taken_++;
     }
 
-    // The first folder queued to be listed ahead, when there is room to hold its listing.
+    // The first folder queued to be listed ahead, when there is room to hold its listing:
+    // the listings held ahead, made or under way (counted at the entries a folder has had so
+    // far), hold no more entries than records may wait, but one however large, so that
+    // folders of one image are listed far ahead and large ones a few.
     std::map<Position, ListingJob>::iterator NextListingJob() {
-        if (listingsQueued_ == 0 || listingsHeld_ >= mostListingsHeld_) return listings_.end();
+        if (listingsQueued_ == 0 || listingsHeld_ >= MostListingsHeld()) return listings_.end();
+        const std::size_t entriesEach =
+            foldersListed_ == 0 ? 1 : entriesListed_ / foldersListed_ + 1;
+        if (listingsHeld_ > 0 && entriesHeld_ + listingsUnderWay_ * entriesEach >= slots_.size())
+            return listings_.end();
         return std::find_if(listings_.begin(), listings_.end(), [](const auto& job) {
             return job.second.state == ListingJob::State::Queued;
         });
@@ -331,8 +340,14 @@ private:
             listing->failure = NotEnoughMemoryText();
         }
         listing->position = std::move(position);
+        CountListed(*listing);
         Note(wait);
         return listing;
+    }
+
+    void CountListed(const FolderListing& listing) {
+        ++foldersListed_;
+        entriesListed_ += listing.entries.size();
     }
 
     // The walk reads the image queued as `seq` itself.
@@ -349,17 +364,37 @@ private:
         Complete(lock, seq);
     }
 
+    // Whether the walk reads the image it finds itself: where there is no reader, and, when
+    // the plan leaves the readers to the program, where no reader is at work and the last
+    // read was quick, as in a warm part of a tree whose other parts were not in memory.
+    bool WalkReads() const {
+        return readers_ == 0 || (walkMayRead_ && waitsInARow_ == 0 && busy_ == 0);
+    }
+
     // What the readers learn of their reads, and the walk of its own: after the first that
-    // waited, a first reader; once the system said one had to wait for its device, or two in
-    // a row were slow, a reader for every image or folder waiting, up to the most.
+    // was slow, a first reader; once the system said one had to wait for its device, or two
+    // in a row were slow, a reader for every image or folder waiting beside the readers at
+    // work, up to the most. A quick one starts the count again. Each read that waited lets
+    // that many more be started: a slow one eight, as a network is slow throughout; one from
+    // the device two, so that the readers double while the disk stays cold but one page out
+    // of memory in a warm tree starts a reader or two, not 64.
     void Note(ReadWait wait) {
         if (wait == ReadWait::None) {
             waitsInARow_ = 0;
             return;
         }
         waitsInARow_ = std::min(waitsInARow_ + (wait == ReadWait::Device ? 2u : 1u), 2u);
+        readersAllowed_ =
+            std::min(readersAllowed_ + (wait == ReadWait::Device ? 2u : 8u), mostReaders_);
         if (readers_ == 0) StartReader();
         Grow();
+    }
+
+    // Folders listed ahead or being listed, at most: while reads wait, one for every reader
+    // there may be; while they are quick, a couple, which the walk would soon list itself.
+    std::size_t MostListingsHeld() const {
+        constexpr std::size_t kWhileQuick = 2;
+        return waitsInARow_ >= 2 ? mostListingsHeld_ : std::min(mostListingsHeld_, kWhileQuick);
     }
 
     // A reader for every piece of work waiting, beside those at work: each of the others
@@ -368,10 +403,9 @@ private:
         if (waitsInARow_ < 2) return;
         const std::uint64_t images = added_ - std::min(added_, std::max(taken_, printed_));
         const std::size_t listings = std::min(
-            listingsQueued_, mostListingsHeld_ - std::min(listingsHeld_, mostListingsHeld_));
+            listingsQueued_, MostListingsHeld() - std::min(listingsHeld_, MostListingsHeld()));
         const std::uint64_t wanted = busy_ + images + listings;
-        while (readers_ < wanted && StartReader()) {
-        }
+        while (readers_ < wanted && readersAllowed_ > 0 && StartReader()) --readersAllowed_;
     }
 
     // A reader that cannot be had leaves the others, or the walk, to do the work.
@@ -454,6 +488,7 @@ private:
         ahead.state = ListingJob::State::Listing;
         --listingsQueued_;
         ++listingsHeld_;
+        ++listingsUnderWay_;
         std::shared_ptr<const OpenFolder> parent = ahead.parent.lock();
         ++busy_;
         lock.unlock();
@@ -468,6 +503,7 @@ private:
         parent.reset();
         lock.lock();
         --busy_;
+        --listingsUnderWay_;
         if (listing == nullptr) {
             // Listed again by another, or by the walk, which may be waiting for it.
             ahead.state = ListingJob::State::Queued;
@@ -478,6 +514,8 @@ private:
             return false;
         }
         listing->position = job->first;
+        entriesHeld_ += listing->entries.size();
+        CountListed(*listing);
         ahead.listing = std::move(listing);
         ahead.state = ListingJob::State::Done;
         if (walkWaits_) walk_cv_.notify_one();
@@ -540,7 +578,8 @@ private:
     ReadWork& work_;
     ThreadStarter& threads_;
     RecordPrinter& printer_;
-    const std::size_t mostListingsHeld_;  // listed ahead, or being listed: each holds its folder
+    const bool walkMayRead_;              // the plan started no reader: see WalkReads
+    const std::size_t mostListingsHeld_;  // see MostListingsHeld: each holds its folder open
     const std::size_t listingsAhead_;     // how far past the walk a listing's entries are queued
     std::mutex mutex_;
     std::condition_variable work_cv_;  // work queued, fewer readers wanted, or the end
@@ -550,6 +589,7 @@ private:
     unsigned idle_ = 0;                // readers waiting for work
     unsigned busy_ = 0;                // readers reading or listing
     unsigned waitsInARow_ = 0;         // reads that waited, in a row; 2 for the system's word
+    unsigned readersAllowed_ = 0;      // more that reads which waited let Grow start
     std::vector<Slot> slots_;          // a ring: the record numbered n sits at n % size
     std::uint64_t added_ = 0;          // records found
     std::uint64_t taken_ = 0;          // no image before it waits for a reader
@@ -557,6 +597,10 @@ private:
     std::map<Position, ListingJob> listings_;  // folders to list ahead, in the walk's order
     std::size_t listingsQueued_ = 0;
     std::size_t listingsHeld_ = 0;
+    std::size_t entriesHeld_ = 0;  // in the listings made ahead and not yet taken
+    std::size_t listingsUnderWay_ = 0;
+    std::size_t foldersListed_ = 0;  // by anyone, and the entries they had
+    std::size_t entriesListed_ = 0;
     bool printing_ = false;
     bool walkWaits_ = false;
     bool ended_ = false;     // the walk has found everything
