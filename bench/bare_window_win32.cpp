@@ -5,10 +5,11 @@
 // it is closed or its process is ended.
 //
 // Started with --common-controls it first loads the common controls library and calls
-// InitCommonControls, as Velmora's main window must before it loads: that start shows what
-// the library alone costs. Started with --hold-desktop it shows nothing and only stays connected to
-// Wine's desktop: Wine ends its desktop process a while after the last program on it has gone, and
-// the next start would then pay for a new one.
+// InitCommonControls, as Velmora's main window must before it loads, under the same manifest
+// (bare_window.rc), so version 6 of them as Velmora's: that start shows what the library
+// alone costs, and is the floor Velmora.exe's start is held to. Started with --hold-desktop it
+// shows nothing and only stays connected to Wine's desktop: Wine ends its desktop process a while
+// after the last program on it has gone, and the next start would then pay for a new one.
 #include <windows.h>
 
 #include <cstring>

@@ -27,6 +27,9 @@
 static struct {
     int source; /* the passed-through folder */
     long delay_us;
+    const char* unreadable;     /* entries of this name cannot be examined; or NULL */
+    const char* broken_listing; /* folders of this name fail midway through a listing */
+    const char* failing_reads;  /* files of this name cannot be read */
     atomic_ulong requests;
     atomic_uint in_progress;
     atomic_uint most;
@@ -36,6 +39,13 @@ static struct {
 static const char* Relative(const char* path) {
     while (*path == '/') ++path;
     return *path ? path : ".";
+}
+
+/* Whether the last component of `path` is `name`. */
+static int Named(const char* path, const char* name) {
+    if (name == NULL) return 0;
+    const char* last = strrchr(path, '/');
+    return strcmp(last ? last + 1 : path, name) == 0;
 }
 
 /* The network's round trip, counted. Call Arrived() after it. */
@@ -66,6 +76,7 @@ static void* Init(struct fuse_conn_info* connection, struct fuse_config* config)
 
 static int GetAttr(const char* path, struct stat* status, struct fuse_file_info* file) {
     Cross();
+    if (Named(path, state.unreadable)) return Arrived(-EIO);
     const int done = file ? fstat((int)file->fh, status)
                           : fstatat(state.source, Relative(path), status, AT_SYMLINK_NOFOLLOW);
     return Arrived(done == 0 ? 0 : -errno);
@@ -96,12 +107,15 @@ static int OpenDir(const char* path, struct fuse_file_info* file) {
 /* One request per kernel READDIR: each entry carries the offset of the next. */
 static int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset,
                    struct fuse_file_info* file, enum fuse_readdir_flags flags) {
-    (void)path;
     (void)flags;
     Cross();
     DIR* folder = (DIR*)(uintptr_t)file->fh;
+    /* A broken one gives its first entries (".", ".." and one more), then fails. */
+    const int broken = Named(path, state.broken_listing);
+    if (broken && offset != 0) return Arrived(-EIO);
     seekdir(folder, offset);
-    for (;;) {
+    for (int given = 0;; ++given) {
+        if (broken && given == 3) return Arrived(0);
         const long before = telldir(folder);
         errno = 0;
         const struct dirent* entry = readdir(folder);
@@ -134,8 +148,8 @@ static int Open(const char* path, struct fuse_file_info* file) {
 
 static int Read(const char* path, char* into, size_t size, off_t offset,
                 struct fuse_file_info* file) {
-    (void)path;
     Cross();
+    if (Named(path, state.failing_reads)) return Arrived(-EIO);
     const ssize_t got = pread((int)file->fh, into, size, offset);
     return Arrived(got < 0 ? -errno : (int)got);
 }
@@ -160,7 +174,9 @@ static const struct fuse_operations kOperations = {
 
 static int Usage(void) {
     fprintf(stderr,
-            "usage: velmora_slow_fs [--delay-us DELAY] [--threads THREADS] SOURCE MOUNTPOINT\n");
+            "usage: velmora_slow_fs [--delay-us DELAY] [--threads THREADS] [--unreadable NAME]\n"
+            "                       [--broken-listing NAME] [--failing-reads NAME] SOURCE "
+            "MOUNTPOINT\n");
     return 2;
 }
 
@@ -169,6 +185,18 @@ int main(int argc, char** argv) {
     state.delay_us = 1000;
     int at = 1;
     for (; at + 1 < argc && strncmp(argv[at], "--", 2) == 0; at += 2) {
+        if (strcmp(argv[at], "--unreadable") == 0) {
+            state.unreadable = argv[at + 1];
+            continue;
+        }
+        if (strcmp(argv[at], "--broken-listing") == 0) {
+            state.broken_listing = argv[at + 1];
+            continue;
+        }
+        if (strcmp(argv[at], "--failing-reads") == 0) {
+            state.failing_reads = argv[at + 1];
+            continue;
+        }
         char* end = NULL;
         const long value = strtol(argv[at + 1], &end, 10);
         if (*end != '\0' || value < 0) return Usage();

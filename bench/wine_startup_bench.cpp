@@ -275,9 +275,11 @@ int main(int argc, char** argv) {
         "time to first pixels: %.2fx the bare window (goal: at most 1.10x); "
         "bare+comctl %.2fx\n",
         seconds[0] / seconds[1], seconds[2] / seconds[1]);
+    // Memory is held to the bare window that loads the same common controls under the same
+    // manifest: the library alone takes some 3 MiB of a start under Wine.
     std::printf(
-        "peak memory:          %.2fx the bare window (goal: at most 1.15x); "
-        "bare+comctl %.2fx\n",
-        mebibytes[0] / mebibytes[1], mebibytes[2] / mebibytes[1]);
+        "peak memory:          %.3fx the bare window with the common controls (goal: at most "
+        "1.05x); %.2fx the bare window, bare+comctl %.2fx\n",
+        mebibytes[0] / mebibytes[2], mebibytes[0] / mebibytes[1], mebibytes[2] / mebibytes[1]);
     return 0;
 }

@@ -10,6 +10,12 @@ namespace {
 
 const std::string kMark(kControlBytePlaceholder);
 
+std::string Marks(std::size_t count) {
+    std::string marks;
+    for (std::size_t at = 0; at < count; ++at) marks += kMark;
+    return marks;
+}
+
 struct DisplayCase {
     const char* what;
     std::string field;
@@ -80,13 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"cut_short_at_the_end", "ab\xE2\x96", "ab" + kReplacement + kReplacement},
         TextCase{"right_to_left_override_in_a_name", "rtl\u202Enib.exe", "rtl\u202Enib.exe",
                  "rtl" + kMark + "nib.exe"},
-        TextCase{
-            "every_bidirectional_control",
-            "\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069",
-            "\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069",
-            kMark + kMark + kMark + kMark + kMark + kMark + kMark + kMark + kMark + kMark + kMark},
+        TextCase{"every_bidirectional_control",
+                 "\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069",
+                 "\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069",
+                 Marks(12)},
         TextCase{"neighbours_of_the_bidirectional_controls_kept",
-                 "\u200D\u2010\u2029\u202F\u2065\u206A", "\u200D\u2010\u2029\u202F\u2065\u206A"}),
+                 "\u061B\u061D\u200D\u2010\u2029\u202F\u2065\u206A",
+                 "\u061B\u061D\u200D\u2010\u2029\u202F\u2065\u206A"}),
     [](const auto& p) { return std::string(p.param.what); });
 
 // Characters, not bytes: what a monospaced line is as wide as.

@@ -46,7 +46,7 @@ TEST(VisitImagePaths, ANameWithAnUnpairedSurrogateIsFoundOpenedAndNamedExactly) 
 
     const std::string root = Utf16ToWtf8(std::wstring_view(folder.Path().wstring()));
     Recorder recorder;
-    ASSERT_TRUE(VisitImagePaths(root, recorder));
+    ASSERT_TRUE(VisitImagePaths(root, recorder, 16));
     ASSERT_EQ(recorder.paths, std::vector<std::string>{root + "\\a\xED\xA0\x80.bin"});
     EXPECT_EQ(recorder.fields[0].failure, "");
     EXPECT_EQ(recorder.fields[0].reached, 5u);

@@ -289,6 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ShownName{"line_break", "new\nline.Bin", "new\u2591line.Bin"},
                     ShownName{"escape", "\x1B[31mred.Bin", "\u2591[31mred.Bin"},
                     ShownName{"right_to_left_override", "rtl\u202Enib.exe", "rtl\u2591nib.exe"},
+                    ShownName{"arabic_letter_mark", "\u0645\u061C1.Bin", "\u0645\u25911.Bin"},
                     ShownName{"beyond_ascii_kept", "\u03A9mega 4200 \u00DF.Bin",
                               "\u03A9mega 4200 \u00DF.Bin"},
                     // A Linux name is bytes: one that is no UTF-8 shows U+FFFD for the byte.

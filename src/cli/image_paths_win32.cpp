@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -30,14 +32,7 @@ Name NameOf(std::wstring wide) {
 }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-Name Join(const Name& folder, const Name& name) {
-    if (folder.wide.empty()) return name;
-    const wchar_t last = folder.wide.back();
-    if (IsSeparator(last) || last == L':')
-        return {folder.wide + name.wide, folder.text + name.text};
-    return {folder.wide + L'\\' + name.wide, folder.text + '\\' + name.text};
-}
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 struct Entry {
     Name name;
@@ -83,44 +78,49 @@ DWORD ForEachEntry(const std::wstring& folder, Keep keep) {
     return error == ERROR_NO_MORE_FILES ? 0 : error;
 }
 
-class Walk {
-public:
-    explicit Walk(ImagePathVisitor& visitor) : visitor_(visitor) {}
-
-    // Whether anything was given to the visitor.
-    bool Reported() const { return reported_; }
-
-    bool Image(const Name& path) {
-        reported_ = true;
-        return visitor_.Image({path.text, kByPath, 0});
-    }
-
-    bool Fail(const std::string& path, DWORD error) {
-        reported_ = true;
-        return visitor_.Failure(path, SystemMessage(error, "Listing the folder"));
-    }
-
-    // Every image under `folder`, in path order.
-    bool Search(const Name& folder) {
-        std::vector<Entry> entries;
-        const DWORD error = ForEachEntry(folder.wide, [&](const WIN32_FIND_DATAW& entry) {
+// Every entry of the folder `path` the walk visits, in path order; the failure when it cannot
+// be listed to its end.
+void List(const std::string& path, FolderListing& listing) {
+    const DWORD error =
+        ForEachEntry(Wtf8ToUtf16<wchar_t>(path), [&](const WIN32_FIND_DATAW& entry) {
+            if (IsFolder(entry) && IsLink(entry)) return;
+            std::string name = Utf16ToWtf8(std::wstring_view(entry.cFileName));
             if (IsFolder(entry)) {
-                if (!IsLink(entry)) entries.push_back({NameOf(entry.cFileName), true});
-            } else if (HasImageName(Utf16ToWtf8(std::wstring_view(entry.cFileName)))) {
-                entries.push_back({NameOf(entry.cFileName), false});
+                listing.entries.push_back({std::move(name), WalkEntry::Kind::Folder, {}});
+            } else if (HasImageName(name)) {
+                listing.entries.push_back({std::move(name), WalkEntry::Kind::Image, {}});
             }
         });
-        if (error != 0) return Fail(folder.text, error);
-        return Visit(folder, entries);
+    if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY) throw std::bad_alloc();
+    if (error != 0) {
+        listing.entries.clear();
+        listing.failure = SystemMessage(error, "Listing the folder");
+        return;
     }
+    std::sort(listing.entries.begin(), listing.entries.end(),
+              [](const WalkEntry& a, const WalkEntry& b) {
+                  return ComesFirstInPathOrder(a.name, a.kind == WalkEntry::Kind::Folder, b.name,
+                                               b.kind == WalkEntry::Kind::Folder, '\\');
+              });
+}
 
-    bool Visit(const Name& folder, std::vector<Entry>& entries) {
-        std::sort(entries.begin(), entries.end(), InPathOrder);
-        for (const Entry& entry : entries) {
-            const Name path = Join(folder, entry.name);
-            if (!(entry.isFolder ? Search(path) : Image(path))) return false;
-        }
-        return true;
+// Counts what a walk gives its visitor, for a pattern's "nothing matched".
+class ReportCounter final : public ImagePathVisitor {
+public:
+    explicit ReportCounter(ImagePathVisitor& visitor) : visitor_(visitor) {}
+    bool Reported() const { return reported_; }
+
+    bool Image(const ImagePlace& place) override {
+        reported_ = true;
+        return visitor_.Image(place);
+    }
+    bool Failure(const std::string& path, const std::string& description) override {
+        reported_ = true;
+        return visitor_.Failure(path, description);
+    }
+    std::unique_ptr<FolderListing> Enter(FolderListing* parent, std::size_t index,
+                                         const FolderPlace& place) override {
+        return visitor_.Enter(parent, index, place);
     }
 
 private:
@@ -167,7 +167,8 @@ bool HasWildcard(const std::wstring& path) {
     return path.find_first_of(L"*?", last) != std::wstring::npos;
 }
 
-bool VisitMatches(const std::wstring& argument, ImagePathVisitor& visitor) {
+bool VisitMatches(const std::wstring& argument, ImagePathVisitor& visitor,
+                  std::size_t foldersKeptOpen) {
     std::size_t split = argument.size();
     while (split > 0 && !IsSeparator(argument[split - 1]) && argument[split - 1] != L':') --split;
     const Name folder = NameOf(argument.substr(0, split));
@@ -185,27 +186,55 @@ bool VisitMatches(const std::wstring& argument, ImagePathVisitor& visitor) {
                 matches.push_back({NameOf(entry.cFileName), true});
             }
         });
-    Walk walk(visitor);
-    if (!walk.Visit(folder, matches)) return false;
-    if (walk.Reported()) return true;
+    std::sort(matches.begin(), matches.end(), InPathOrder);
+    ReportCounter counter(visitor);
+    for (const Entry& match : matches) {
+        std::string path = folder.text;
+        AppendToPath(path, match.name.text);
+        const bool kept = match.isFolder ? WalkFolder(path, counter, foldersKeptOpen)
+                                         : counter.Image({path, kByPath, 0});
+        if (!kept) return false;
+    }
+    if (counter.Reported()) return true;
     // A folder that cannot be listed says why; one that can, that nothing matched.
-    return walk.Fail(Utf16ToWtf8(std::wstring_view(argument)),
-                     error != 0 ? error : ERROR_FILE_NOT_FOUND);
+    return visitor.Failure(
+        Utf16ToWtf8(std::wstring_view(argument)),
+        SystemMessage(error != 0 ? error : ERROR_FILE_NOT_FOUND, "Listing the folder"));
 }
 
 }  // namespace
 
+void ListWalkedFolder(const FolderPlace& place, FolderListing& listing) {
+    listing.path = place.path;
+    listing.folder.reset();
+    listing.entries.clear();
+    listing.failure.clear();
+    List(place.path, listing);
+}
+
+void AppendToPath(std::string& path, std::string_view name) {
+    if (!path.empty() && !IsSeparator(path.back()) && path.back() != ':') path += '\\';
+    path += name;
+}
+
+// A long path is taken in its `\\?\` form.
+std::optional<std::string> PathRefusal(const std::string&) { return std::nullopt; }
+
+bool ReopenFolder(const std::string&, std::shared_ptr<const OpenFolder>&, std::string&) {
+    return true;
+}
+
 ImageFile OpenImage(const ImagePlace& place) { return ImageFile(place.path); }
 
 // Handles are no scarce resource.
-std::size_t ImagesThatMayWait() { return std::numeric_limits<std::size_t>::max(); }
+std::size_t DescriptorsToSpare() { return std::numeric_limits<std::size_t>::max(); }
 
-bool VisitImagePaths(const std::string& argument, ImagePathVisitor& visitor) {
+bool VisitImagePaths(const std::string& argument, ImagePathVisitor& visitor,
+                     std::size_t foldersKeptOpen) {
     const std::wstring wide = Wtf8ToUtf16<wchar_t>(argument);
-    if (HasWildcard(wide)) return VisitMatches(wide, visitor);
+    if (HasWildcard(wide)) return VisitMatches(wide, visitor, foldersKeptOpen);
     const DWORD attributes = GetFileAttributesW(SystemPath(wide).c_str());
-    Walk walk(visitor);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return walk.Image({wide, argument});
-    return walk.Search({wide, argument});
+        return visitor.Image({argument, kByPath, 0});
+    return WalkFolder(argument, visitor, foldersKeptOpen);
 }

@@ -57,18 +57,26 @@ also work).
 .B \-\-jobs 1
 reads one image after another, as the walk finds them.
 By default the images are read one after another while reads are quick, as from the page
-cache, where threads would cost more than they gain; once two reads in a row have waited on
-their device or network (half a millisecond or more each), reader threads take over, and
-each read that waited starts a reader for every image found and waiting, up to 64: a NAS or
-a cold disk gets 64 requests in flight.
-The number is also held to what the limit on open files
+cache, where threads would cost more than they gain. Reader threads take over at once when
+the kernel says a read had to wait for its disk (Linux asks the page cache alone for each
+image's first bytes), and on the first read or folder listing that took half a millisecond
+or more where the file system does not say (a network share, FUSE; a listing on Linux only
+when its thread also slept meanwhile, so that a busy machine's slowness does not count); from the
+second such read in a row, or the kernel's word, a reader is started for every image found
+and every folder to list that waits, up to 64. The readers also list the folders the walk
+will enter next, so that a tree of many small folders on a NAS keeps as many requests in
+flight as one of few large folders. On Windows, which cannot tell a read from the cache,
+time alone is the rule. The number is also held to what the limit on open files
 .RB ( "ulimit \-n" )
-allows.
+and on memory
+.RB ( "ulimit \-v" )
+allow; where a thread or memory for it cannot be had the run goes on with fewer, down to one
+image after another, and a record that truly cannot be made is one failure line.
 Records are printed in the same order and with the same bytes, on standard output and
 standard error, as with
 .BR "\-\-jobs 1" ,
-each as soon as every one before it is read; memory holds the images in flight and the
-largest folder, never the whole tree.
+each as soon as every one before it is read; memory holds the images in flight, the folders
+listed ahead and the walk's own folders, never the whole tree.
 ]])
 
 velmora_info_option(--help NOT_IN_USAGE

@@ -3,11 +3,16 @@
 #include "cli/image_report.h"
 #include "inspection/field_display.h"
 
-std::string FailureLine(std::string_view path, std::string_view description) {
-    return "velmora-info: " + DisplayNameText(path) + ": " + DisplayText(description) + '\n';
+void AppendFailureLine(std::string& out, std::string_view path, std::string_view description) {
+    out += "velmora-info: ";
+    AppendDisplayNameText(out, path);
+    out += ": ";
+    AppendDisplayText(out, description);
+    out += '\n';
 }
 
 bool RecordPrinter::Print(const std::string& path, const ImageFields& fields) {
+    // Everything is made before anything is written.
     record_.clear();
     if (json_) {
         AppendJsonReport(record_, path, fields);
@@ -16,10 +21,12 @@ bool RecordPrinter::Print(const std::string& path, const ImageFields& fields) {
         if (!first_) record_ += '\n';
         AppendTextReport(record_, path, fields);
     }
+    failureLine_.clear();
+    if (!fields.failure.empty()) AppendFailureLine(failureLine_, path, fields.failure);
     first_ = false;
     if (!output_.Result(record_)) return false;
-    if (!fields.failure.empty()) {
-        output_.Failure(FailureLine(path, fields.failure));
+    if (!failureLine_.empty()) {
+        output_.Failure(failureLine_);
         anyFailed_ = true;
     }
     return true;

@@ -1,10 +1,12 @@
 #include "cli/run_info.h"
 
+#include <new>
 #include <string_view>
 
 #include "cli/arguments.h"
 #include "cli/image_paths.h"
 #include "cli/ordered_reads.h"
+#include "cli/read_work.h"
 #include "cli/record_printer.h"
 #include "inspection/field_display.h"
 #include "inspection/read_image_fields.h"
@@ -26,7 +28,13 @@ public:
     explicit ReadEachInTurn(RecordPrinter& printer) : printer_(printer) {}
 
     bool Image(const ImagePlace& place) override {
-        ReadImageFields(OpenImage(place), fields_);
+        try {
+            ReadImageFields(OpenImage(place), fields_);
+        } catch (const std::bad_alloc&) {
+            fields_.length = 0;
+            fields_.reached = 0;
+            fields_.failure = NotEnoughMemoryText();
+        }
         return printer_.Print(place.path, fields_);
     }
 
@@ -44,14 +52,21 @@ private:
 
 ExitStatus Inspect(const Arguments& parsed, Output& output) {
     RecordPrinter printer(output, parsed.json);
-    const ReadPlan plan = PlanReads(parsed.jobs);
-    if (plan.mostReaders > 1) {
-        ReadInOrder(parsed.paths, plan, printer);
-    } else {
-        ReadEachInTurn report(printer);
-        for (const std::string& argument : parsed.paths) {
-            if (!VisitImagePaths(argument, report)) break;
+    const ReadPlan plan =
+        PlanReads(parsed.jobs, DescriptorsToSpare(), MemoryToSpare(), ReaderMemory());
+    try {
+        if (plan.mostReaders > 1) {
+            ReadInOrder(parsed.paths, plan, printer);
+        } else {
+            ReadEachInTurn report(printer);
+            for (const std::string& argument : parsed.paths) {
+                if (!VisitImagePaths(argument, report, plan.foldersKeptOpen)) break;
+            }
         }
+    } catch (const std::bad_alloc&) {
+        // Not even the walk's own thread could go on: said in words that need no memory.
+        output.Failure("velmora-info: out of memory\n");
+        return ExitStatus::SomeFileFailed;
     }
     return printer.AnyFailed() ? ExitStatus::SomeFileFailed : ExitStatus::AllFilesRead;
 }

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,10 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One heap for every thread: glibc would give each reader thread a heap of its own, which
+    // takes 64 MiB of address space at once (a few under `ulimit -v` leave no room for the
+    // rest), while a reader allocates next to nothing once its first record is made.
+    mallopt(M_ARENA_MAX, 1);
     HoldClosedStandardStreams();
     // Linux hands names over as the bytes they are; they pass through untouched.
     const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -3,10 +3,15 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "common/wide_text_win32.h"
 #include "forms/dropped_files_win32.h"
 #include "forms/label_drawing_win32.h"
+#include "forms/packed_picture.h"
 #include "forms/screen_units.h"
 #include "forms/toolkit_win32.h"
 #include "resource_ids.h"
@@ -16,6 +21,10 @@ namespace forms {
 namespace {
 
 constexpr wchar_t kClassName[] = L"VelmoraForm";
+
+// Rows of the 8-bit picture drawn at once: the system turns what it draws into the screen's
+// 32 bits through a copy of it, which should stay small.
+constexpr LONG kPictureBand = 16;
 
 int PictureResource(Picture picture) {
     switch (picture) {
@@ -32,6 +41,47 @@ std::wstring WindowText(HWND window) {
     text.resize(static_cast<std::size_t>(
         GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
+}
+
+// A bitmap resource as the executable holds it: its header and colour table, then its bits.
+// Valid as long as the module is loaded.
+const BITMAPINFO* PackedBitmap(HINSTANCE instance, int id) {
+    const HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(2));
+    const HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+    return loaded ? static_cast<const BITMAPINFO*>(LockResource(loaded)) : nullptr;
+}
+
+// The picture `id` as an 8-bit bitmap with its own colours. The executable holds the pictures
+// run-length compressed; LoadImage would expand one into a bitmap of the screen's 32 bits, and
+// the system's own decoding of the runs builds a region of every run besides: together half a
+// MiB of the window's memory at its peak, for a picture that takes 110 KB decoded here.
+HBITMAP LoadPicture(HINSTANCE instance, int id) {
+    const BITMAPINFO* packed = PackedBitmap(instance, id);
+    if (!packed) return nullptr;
+    const BITMAPINFOHEADER& header = packed->bmiHeader;
+    if (header.biBitCount != 8 || header.biHeight <= 0 ||
+        (header.biCompression != BI_RLE8 && header.biCompression != BI_RGB))
+        return nullptr;
+    const DWORD colours = header.biClrUsed != 0 ? header.biClrUsed : 256;
+    const std::size_t infoSize = header.biSize + colours * sizeof(RGBQUAD);
+    std::vector<BYTE> info(infoSize);
+    std::memcpy(info.data(), packed, infoSize);
+    auto& plain = *reinterpret_cast<BITMAPINFO*>(info.data());
+    plain.bmiHeader.biCompression = BI_RGB;
+    plain.bmiHeader.biSizeImage = 0;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(nullptr, &plain, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return nullptr;
+    const auto* source = reinterpret_cast<const std::uint8_t*>(packed) + infoSize;
+    const std::size_t stride = (static_cast<std::size_t>(header.biWidth) + 3) & ~std::size_t{3};
+    const std::size_t size = stride * static_cast<std::size_t>(header.biHeight);
+    if (header.biCompression == BI_RGB) {
+        std::memcpy(bits, source, size);
+    } else {
+        DecodeRunLength8({source, header.biSizeImage}, header.biWidth, header.biHeight,
+                         static_cast<std::uint8_t*>(bits), stride);
+    }
+    return bitmap;
 }
 
 // A rectangle of `window`'s client area in its parent's client coordinates.
@@ -58,10 +108,8 @@ Win32Form::Win32Form(Win32Toolkit& toolkit, const FormLayout& layout, FormEvents
     : toolkit_(toolkit), events_(events), screen_(toolkit.Screen()), accessible_(layout) {
     const HINSTANCE instance = toolkit.Instance();
 
-    // The pictures are stored run-length compressed, which a DIB section cannot hold: the
-    // system expands them into a bitmap of the screen's own format, as every version can.
-    background_.Reset(static_cast<HBITMAP>(LoadImageW(
-        instance, MAKEINTRESOURCEW(PictureResource(layout.background)), IMAGE_BITMAP, 0, 0, 0)));
+    // The pictures are stored run-length compressed.
+    background_.Reset(LoadPicture(instance, PictureResource(layout.background)));
     if (background_) {
         BITMAP bitmap{};
         GetObjectW(background_.Get(), sizeof bitmap, &bitmap);
@@ -408,8 +456,10 @@ void Win32Form::PaintBackground(HDC dc, const RECT& area, POINT origin) const {
     if (background_ && IntersectRect(&shown, &area, &picture)) {
         const win32::MemoryDc memory(CreateCompatibleDC(dc));
         const win32::Selection selected(memory.Get(), background_.Get());
-        BitBlt(dc, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top,
-               memory.Get(), shown.left + origin.x, shown.top + origin.y, SRCCOPY);
+        for (LONG top = shown.top; top < shown.bottom; top += kPictureBand)
+            BitBlt(dc, shown.left, top, shown.right - shown.left,
+                   std::min(kPictureBand, shown.bottom - top), memory.Get(), shown.left + origin.x,
+                   top + origin.y, SRCCOPY);
     }
     // What lies right of and below the picture.
     const win32::Brush brush(CreateSolidBrush(fill_));

@@ -100,7 +100,7 @@ private:
     FormEvents& events_;
     ScreenMetrics screen_;
     HWND window_ = nullptr;
-    win32::Bitmap background_;
+    win32::Bitmap background_;  // see LoadPicture
     SIZE backgroundSize_{};
     COLORREF fill_ = RGB(0, 0, 0);  // where the client reaches past the picture
     win32::Font font_;

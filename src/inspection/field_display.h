@@ -22,13 +22,14 @@ constexpr bool IsControlCharacter(char32_t value) {
     return value <= 0x1F || (value >= 0x7F && value <= 0x9F);
 }
 
-// The invisible characters that reorder what follows them: the marks U+200E and U+200F, the
-// embeddings and overrides U+202A to U+202E and the isolates U+2066 to U+2069. A name that
-// held one could show as another (a right-to-left override makes "rtl\u202Enib.exe" look like
-// "rtlexe.bin"), so names show them as kControlBytePlaceholder too.
+// The invisible characters that reorder what follows them: the marks U+061C (ARABIC LETTER
+// MARK), U+200E and U+200F, the embeddings and overrides U+202A to U+202E and the isolates
+// U+2066 to U+2069, every bidirectional control Unicode names. A name that held one could show
+// as another (a right-to-left override makes "rtl\u202Enib.exe" look like "rtlexe.bin"), so
+// names show them as kControlBytePlaceholder too.
 constexpr bool IsBidirectionalControl(char32_t value) {
-    return value == 0x200E || value == 0x200F || (value >= 0x202A && value <= 0x202E) ||
-           (value >= 0x2066 && value <= 0x2069);
+    return value == 0x061C || value == 0x200E || value == 0x200F ||
+           (value >= 0x202A && value <= 0x202E) || (value >= 0x2066 && value <= 0x2069);
 }
 
 // `utf8` with every control character shown as kControlBytePlaceholder and every byte that is

@@ -32,6 +32,15 @@ public:
     bool ReadAt(std::int32_t offset, std::uint8_t* into, std::int32_t count,
                 std::string& failure) const;
 
+    // Where the system says the bytes of the first read came from.
+    enum class ReadSource : unsigned char {
+        Unknown,  // it does not say: Windows, and the Linux file systems that refuse to
+                  // (FUSE, tmpfs), or nothing read yet
+        Memory,   // the page cache held them
+        Device,   // the read had to wait for the device
+    };
+    ReadSource ReadsCameFrom() const { return source_; }
+
 private:
     // A POSIX descriptor or a Win32 HANDLE, whichever the platform has.
     using Handle = std::intptr_t;
@@ -45,6 +54,9 @@ private:
     Handle handle_ = kClosed;
     std::int32_t length_ = 0;
     std::string failure_;
+    // What the first read learnt of the page cache, and whether it is still to be asked.
+    mutable ReadSource source_ = ReadSource::Unknown;
+    mutable bool askCache_ = true;
 };
 
 // The platform's description of a failed allocation, as a reader reports it.

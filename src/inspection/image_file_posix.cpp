@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,8 +60,32 @@ bool ImageFile::ReadAt(std::int32_t offset, std::uint8_t* into, std::int32_t cou
     // until the window is full or the file ends.
     std::int32_t filled = 0;
     while (filled < count) {
-        const ssize_t got = pread(Descriptor(handle_), into + filled,
-                                  static_cast<std::size_t>(count - filled), offset + filled);
+        const std::size_t wanted = static_cast<std::size_t>(count - filled);
+        if (askCache_) {
+            // RWF_NOWAIT takes only what the page cache holds, and fails with EAGAIN where the
+            // device would have to be read: the kernel's own word on whether a read waits,
+            // for the price of the read itself. A file system that cannot say refuses the
+            // flag (EOPNOTSUPP), and then the plain read below is all there is. Asked of the
+            // first read alone: preadv2 costs a fifth more than pread from the cache, and
+            // where a file's first bytes are cached the rest nearly always are.
+            askCache_ = false;
+            iovec window{into + filled, wanted};
+            const ssize_t got =
+                preadv2(Descriptor(handle_), &window, 1, offset + filled, RWF_NOWAIT);
+            if (got == static_cast<ssize_t>(wanted)) {
+                source_ = ReadSource::Memory;
+                filled += static_cast<std::int32_t>(got);
+                continue;
+            }
+            // Partly cached, or not at all: the device is read for the rest. An error or the
+            // file's end the read below meets again.
+            if (got > 0 || (got < 0 && errno == EAGAIN)) source_ = ReadSource::Device;
+            if (got > 0) {
+                filled += static_cast<std::int32_t>(got);
+                continue;
+            }
+        }
+        const ssize_t got = pread(Descriptor(handle_), into + filled, wanted, offset + filled);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             failure = std::strerror(errno);

@@ -2,7 +2,10 @@
 """Runs the built velmora-info (or velmora-info.exe under Wine) over files made here, as a
 person or a script would, and checks what it prints, where, and its exit status.
 
-Usage: velmora_info_test.py PROGRAM VERSION [--wine OBJDUMP]
+Usage: velmora_info_test.py PROGRAM VERSION [--wine OBJDUMP] [--sanitized]
+
+--sanitized: PROGRAM is built with a sanitizer, which takes more address space than any
+memory limit a test could set.
 """
 import base64
 import errno
@@ -27,6 +30,7 @@ from firmware_fields import (FIELDS, SHORT_IMAGE_FAILURE, SHORT_IMAGE_LENGTH,  #
 PROGRAM = ""
 VERSION = ""
 WINE = False
+SANITIZED = False
 OBJDUMP = ""  # the cross toolchain's, for reading the Windows program's headers
 
 KEYS = ["path", "length"] + [name for name, _, _ in FIELDS] + ["error"]
@@ -93,7 +97,7 @@ def on_screen(text):
     return "".join(PLACEHOLDER if is_control(c) else c for c in text)
 
 
-BIDIRECTIONAL = {0x200E, 0x200F, *range(0x202A, 0x202F), *range(0x2066, 0x206A)}
+BIDIRECTIONAL = {0x061C, 0x200E, 0x200F, *range(0x202A, 0x202F), *range(0x2066, 0x206A)}
 
 
 def name_on_screen(name):
@@ -570,7 +574,7 @@ class VelmoraInfoNames(Fixtures):
         # A right-to-left override would show "rtl\u202enib.exe.bin" as "rtlnib.exe.bin"
         # backwards from it; an isolate and a mark alike reorder what follows.
         return c0 + ["c1-\x9b2J.bin", "del-\x7f.bin", "rtl\u202enib.exe.bin",
-                     "iso\u2067late\u2069\u200f.bin"]
+                     "iso\u2067late\u2069\u200f.bin", "alm-\u0645\u061c1.bin"]
 
     def make_names(self, folder, names, short):
         os.makedirs(os.path.join(self.root, folder))
@@ -803,6 +807,32 @@ class VelmoraInfoDepth(Fixtures):
         self.assertEqual([r["path"] for r in run.records()], expected[::-1])
         self.assertTrue(all(r["error"] is None for r in run.records()))
 
+    def test_a_deep_tree_under_a_low_open_file_limit(self):
+        # Deeper than a limit of 16 or 20 files could hold open, folder by folder, at every
+        # number of reads at once: the walk keeps open only what the limit leaves.
+        if WINE:
+            self.skipTest("the open-file limit is Linux's")
+        os.mkdir(os.path.join(self.root, "narrow"))
+        self.addCleanup(self.remove_chain, os.path.join(self.root, "narrow"))
+        root_fd = os.open(os.path.join(self.root, "narrow"), os.O_RDONLY | os.O_DIRECTORY)
+        depths = [1, 11, 12, 13, 16, 17, 20, 40]
+        try:
+            self.make_chain(root_fd, 40, set(depths))
+        finally:
+            os.close(root_fd)
+        expected = ["narrow" + "/d" * level + "/x.bin" for level in reversed(depths)]
+        for files in [16, 20]:
+            def low_limit(files=files):
+                resource.setrlimit(resource.RLIMIT_NOFILE, (files, files))
+            runs = {jobs: self.run_once(jobs + ("--json", "narrow"), preexec_fn=low_limit)
+                    for jobs in [SERIAL, (), ("--jobs", "64")]}
+            serial = runs[SERIAL]
+            with self.subTest(files=files):
+                self.assertEqual(serial.status, 0, serial.err)
+                self.assertEqual([r["path"] for r in serial.records()], expected)
+                for jobs, run in runs.items():
+                    self.assertEqual(run.raw, serial.raw, " ".join(jobs))
+
     def test_a_folder_past_the_longest_path_is_reported(self):
         if WINE:
             self.skipTest("the system's longest path is Linux's")
@@ -823,6 +853,117 @@ class VelmoraInfoDepth(Fixtures):
         self.assertEqual(too_long["path"], "deeper" + "/d" * 2045)
         self.assertEqual(too_long["error"], os.strerror(36))  # ENAMETOOLONG
         self.assertEqual(run.err, f"velmora-info: {too_long['path']}: {too_long['error']}\n")
+
+
+class VelmoraInfoShortOfMemory(Fixtures):
+    """Under a memory limit the program reads with the threads that fit, and prints what one
+    image after another prints."""
+
+    def test_under_a_memory_limit_the_same_bytes_and_no_abort(self):
+        if WINE:
+            self.skipTest("a Linux process's address-space limit (ulimit -v)")
+        if SANITIZED:
+            self.skipTest("a sanitizer takes more address space than any limit here")
+        for folder in range(10):
+            for number in range(30):
+                path = os.path.join(self.root, "many", f"f{folder}", f"{number:02}.bin")
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "wb") as file:
+                    file.truncate(WHOLE_IMAGE_LENGTH)
+                    file.seek(FIELDS[0][1])
+                    file.write(f"IMAGE {folder} {number}".encode())
+        self.addCleanup(shutil.rmtree, os.path.join(self.root, "many"))
+        # KiB, as ulimit -v takes them: from what one image after another needs, up to where
+        # every reader's stack and heap of the C library's default once ran out.
+        for limit in [8000, 16000, 32000, 100000, 400000]:
+            def memory_limit(limit=limit):
+                resource.setrlimit(resource.RLIMIT_AS, (limit * 1024, limit * 1024))
+            with self.subTest(limit=limit):
+                runs = {jobs: self.run_once(jobs + ("--json", "many"), preexec_fn=memory_limit)
+                        for jobs in [SERIAL, (), ("--jobs", "64"), ("--jobs", "256")]}
+                serial = runs[SERIAL]
+                self.assertEqual(serial.status, 0, serial.err)
+                self.assertEqual(len(serial.records()), 300)
+                for jobs, run in runs.items():
+                    self.assertEqual(run.raw, serial.raw, " ".join(jobs))
+
+
+class VelmoraInfoColdCache(Fixtures):
+    """Images whose bytes are on the disk only, not in the page cache, are read by reader
+    threads from the first; the same images in the cache by the walk alone."""
+
+    def test_a_cold_cache_starts_readers_and_a_warm_one_none(self):
+        if WINE:
+            self.skipTest("the kernel's word on the page cache is Linux's")
+        if shutil.which("strace") is None:
+            self.skipTest("strace, which counts the threads started, is not installed")
+        folder = os.path.join(self.root, "cold")
+        os.mkdir(folder)
+        self.addCleanup(shutil.rmtree, folder)
+        paths = []
+        for number in range(24):
+            path = os.path.join(folder, f"{number:02}.bin")
+            with open(path, "wb") as file:
+                file.write(sample_image(WHOLE_IMAGE_LENGTH))
+                os.fsync(file.fileno())
+            paths.append(path)
+
+        def drop_from_the_cache():
+            # The kernel lets go of these files' pages, and of nobody else's; no root needed.
+            for path in paths:
+                fd = os.open(path, os.O_RDONLY)
+                os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+                os.close(fd)
+
+        def cached(path):
+            """Whether the kernel says the first window is in memory; None where it says
+            nothing."""
+            fd = os.open(path, os.O_RDONLY)
+            try:
+                os.preadv(fd, [bytearray(8)], FIELDS[0][1], os.RWF_NOWAIT)
+                return True
+            except BlockingIOError:
+                return False
+            except OSError as error:
+                if error.errno in (errno.EOPNOTSUPP, errno.EINVAL, errno.ENOSYS):
+                    return None
+                raise
+            finally:
+                os.close(fd)
+
+        drop_from_the_cache()
+        said = cached(paths[-1])
+        if said is None:
+            self.skipTest("this file system does not say whether a read would wait")
+        if said:
+            self.skipTest("the kernel kept these files' pages in memory")
+
+        # LeakSanitizer cannot run under ptrace, which strace counts the threads with: there
+        # the leaks are left to the program's other runs.
+        environment = dict(os.environ)
+        if SANITIZED:
+            environment["ASAN_OPTIONS"] = ":".join(
+                filter(None, [environment.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+
+        def threads_started(*arguments):
+            trace = os.path.join(self.root, "threads.trace")
+            completed = subprocess.run(
+                ["strace", "-f", "--seccomp-bpf", "-qq", "-e", "trace=clone,clone3", "-o",
+                 trace, PROGRAM, *arguments], cwd=self.root, stdin=subprocess.DEVNULL,
+                capture_output=True, timeout=120, env=environment)
+            with open(trace) as lines:
+                started = sum(1 for line in lines if re.search(r"\bclone3?\(", line))
+            os.remove(trace)
+            return Run(completed), started
+
+        cold, cold_threads = threads_started("--json", "cold")
+        warm, warm_threads = threads_started("--json", "cold")
+        serial = self.run_once(SERIAL + ("--json", "cold"))
+        self.assertEqual(cold.raw, serial.raw)
+        self.assertEqual(warm.raw, serial.raw)
+        self.assertEqual(len(serial.records()), len(paths))
+        self.assertGreater(cold_threads, 1, "the cold cache was read as a warm one")
+        self.assertEqual(warm_threads, 0, "the warm cache started threads")
 
 
 class VelmoraInfoUnprivileged(Fixtures):
@@ -902,13 +1043,18 @@ if __name__ == "__main__":
     if sys.argv[1:] in (["-h"], ["--help"]):
         print(__doc__)
         sys.exit(0)
-    if (len(sys.argv) not in (3, 5) or any(a.startswith("-") for a in sys.argv[1:3])
-            or (len(sys.argv) == 5 and sys.argv[3] != "--wine")):
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+    options = sys.argv[3:]
+    SANITIZED = options[-1:] == ["--sanitized"]
+    if SANITIZED:
+        options = options[:-1]
+    WINE = len(options) == 2 and options[0] == "--wine"
+    if (len(sys.argv) < 3 or any(a.startswith("-") for a in sys.argv[1:3])
+            or (options and not WINE)):
+        print(next(line for line in __doc__.splitlines() if line.startswith("Usage:")),
+              file=sys.stderr)
         sys.exit(2)
     PROGRAM, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
-    WINE = len(sys.argv) > 4 and sys.argv[3] == "--wine"
-    OBJDUMP = sys.argv[4] if WINE else ""
+    OBJDUMP = options[1] if WINE else ""
     if WINE:
         # One wineserver for every run, in this test's own prefix: a fresh one per run would
         # cost seconds each. Stopped at the end, which touches no other prefix. One left over
