@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -26,10 +27,35 @@ public:
     // Makes the mounts this process and its children make from now on theirs alone: another
     // program on the machine (another suite's Wine, which looks at every mount, say) never waits
     // on a stalled share, and the kernel takes the share away with the test's last process,
-    // however it ends. To be called first in main, before any thread is made.
+    // however it ends. The copies of other programs' FUSE mounts that the new namespace starts
+    // with are let go: each would keep its file system's server serving after its own unmount,
+    // and a test of that server waits for it to end. To be called first in main, before any
+    // thread is made.
     static void KeepToThisTest() {
-        if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0)
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0) return;
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        // The table writes a blank, tab, newline or backslash of a path as \ooo.
+        const auto unescaped = [](const std::string& written) {
+            std::string path;
+            for (std::size_t i = 0; i < written.size(); ++i) {
+                if (written[i] == '\\' && i + 3 < written.size() &&
+                    written.find_first_not_of("01234567", i + 1) >= i + 4) {
+                    path += static_cast<char>(std::stoi(written.substr(i + 1, 3), nullptr, 8));
+                    i += 3;
+                } else {
+                    path += written[i];
+                }
+            }
+            return path;
+        };
+        std::vector<std::string> fuse;
+        std::ifstream table("/proc/self/mounts");
+        std::string device, place, type, rest;
+        while (table >> device >> place >> type && std::getline(table, rest))
+            if (type == "fuse" || type == "fuseblk" || type.rfind("fuse.", 0) == 0)
+                fuse.push_back(unescaped(place));
+        // The innermost first, as they were mounted last.
+        for (auto at = fuse.rbegin(); at != fuse.rend(); ++at) umount2(at->c_str(), MNT_DETACH);
     }
 
     static bool Possible(const std::string& slowFs) {

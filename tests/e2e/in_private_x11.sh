@@ -23,6 +23,13 @@ fi
 # machine where no X server ever ran, the folder itself is not there yet.
 [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
 mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+# The copies of other programs' FUSE mounts this namespace began with are let go: each would
+# keep its file system's server serving after its own unmount, and whoever stops that server
+# waits for it to end. The table writes a blank or backslash of a path as \ooo; the innermost
+# first. Mounts a user namespace inherited cannot be let go, and stay.
+awk '$3 ~ /^fuse(blk|\.|$)/ { print $2 }' /proc/self/mounts | tac | while read -r place; do
+    umount -l "$(printf '%b' "${place//\\/\\0}")" 2>/dev/null || true
+done
 if [ "$VELMORA_PRIVATE_X11" != root ]; then
     exec unshare -U --map-user="${VELMORA_PRIVATE_X11%:*}" --map-group="${VELMORA_PRIVATE_X11#*:}" \
         "$@"
