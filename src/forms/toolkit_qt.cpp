@@ -70,7 +70,9 @@ std::unique_ptr<Form> QtToolkit::CreateForm(const FormLayout& layout, FormEvents
     return std::make_unique<QtForm>(*this, layout, events);
 }
 
-ScreenMetrics QtToolkit::Screen() const {
+ScreenMetrics QtToolkit::Screen() const { return QtScreenMetrics(); }
+
+ScreenMetrics QtScreenMetrics() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     ScreenMetrics metrics;
     if (!screen) return metrics;
@@ -82,9 +84,11 @@ ScreenMetrics QtToolkit::Screen() const {
     return metrics;
 }
 
-DoubleClickRule QtToolkit::DoubleClick() const {
+DoubleClickRule QtToolkit::DoubleClick() const { return QtDoubleClickRule(); }
+
+DoubleClickRule QtDoubleClickRule() {
     const QStyleHints* hints = QGuiApplication::styleHints();
-    const ScreenMetrics metrics = Screen();
+    const ScreenMetrics metrics = QtScreenMetrics();
     // Qt takes a second press as a double click up to the distance from the first each way.
     const int reach = 2 * hints->mouseDoubleClickDistance();
     return {std::chrono::milliseconds(hints->mouseDoubleClickInterval()),

@@ -15,6 +15,11 @@ class QtForm;
 class SessionEnd;
 class ScreenReaderStatus;
 
+// The primary screen's metrics and the double click as Qt's style hints give it: what
+// QtToolkit::Screen and DoubleClick answer, for the Qt code that has no toolkit at hand.
+ScreenMetrics QtScreenMetrics();
+DoubleClickRule QtDoubleClickRule();
+
 // The Qt backend: forms are frameless top-level widgets. The program ends when the last form
 // has unloaded, not when Qt thinks the last window closed.
 class QtToolkit final : public Toolkit {

@@ -918,6 +918,35 @@ TEST_F(DesktopTest, ADoubleClickOnTheCloseMarkLeavesAboutUp) {
     EXPECT_EQ(velmora->WaitForExit(10s), 0);
 }
 
+// The dialog comes up over Open, so a second click there, as soon as it shows (a double
+// click, or Orca clicking again), lands in its list: it is kept from the dialog, and a path
+// typed next goes to the name box, which has the focus.
+TEST_F(DesktopTest, ADoubleClickOnOpenLeavesTheFocusInTheNameBox) {
+    std::filesystem::create_directory(home.Path() / "elsewhere");
+    const std::filesystem::path image = home.Write("elsewhere/deep.Bin", {});
+    home.Write("a.Bin", {});
+    Start();
+    const std::optional<ShownWindow> main = WaitFor(IsMain);
+    ASSERT_TRUE(main);
+    const ScreenPoint open = main->bounds.TopLeft() + OpenCommand();
+    MovePointer(open);
+    std::this_thread::sleep_for(100ms);
+    DoubleClickButton(kLeft);
+    const std::optional<ShownWindow> dialog = WaitFor(Titled("Open File"));
+    ASSERT_TRUE(dialog) << "no dialog";
+    ASSERT_TRUE(dialog->bounds.Contains(open)) << "the second click missed the dialog";
+    std::this_thread::sleep_for(300ms);
+    TypeText(image.string());
+    PressKey("Return");
+
+    const std::optional<ShownWindow> box = WaitFor(Titled("Velmora"));
+    ASSERT_TRUE(box) << "the typed path was not opened: the focus was not in the name box";
+    PressKey("Return");
+    EXPECT_TRUE(WaitUntilGone(Titled("Velmora")));
+    EXPECT_EQ(Stored()["Path/openfile"], image.string());
+    CloseBoth(main->bounds.TopLeft());
+}
+
 // How far the main window is dragged before Open; none keeps it where it opened.
 class DialogPlacementTest : public DesktopTest, public testing::WithParamInterface<ScreenPoint> {};
 
