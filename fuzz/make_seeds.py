@@ -9,7 +9,7 @@ import struct
 import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent / "tests"))
+sys.path.insert(0, str(HERE.parent / "tests" / "support"))
 from firmware_fields import FIELDS, WHOLE_IMAGE_LENGTH  # noqa: E402
 
 

@@ -24,7 +24,7 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from firmware_fields import FIELDS, WHOLE_IMAGE_LENGTH  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))

@@ -23,7 +23,7 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from firmware_fields import (FIELDS, SHORT_IMAGE_FAILURE, SHORT_IMAGE_LENGTH,  # noqa: E402
                              WHOLE_IMAGE_LENGTH)
 

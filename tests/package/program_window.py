@@ -8,7 +8,7 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from main_form_points import area_centre_pixel  # noqa: E402
 
 # Pixels whose colour is within FUZZ of the picture's count as the same; up to MAX_DIFFERENT of

@@ -18,7 +18,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from firmware_fields import FIELDS, write_image  # noqa: E402
 from main_form_points import area_centre_pixel, area_pixels  # noqa: E402
 

@@ -10,7 +10,7 @@ takes them for the C++ tests, so that a moved area moves every test's click with
 import pathlib
 import re
 
-_SOURCE = pathlib.Path(__file__).resolve().parent.parent / "src"
+_SOURCE = pathlib.Path(__file__).resolve().parents[2] / "src"
 _AREA = re.compile(r"\{(k\w+), \{(\d+), (\d+), (\d+), (\d+)\}, forms::Pointer::\w+\}")
 
 

@@ -1,6 +1,6 @@
 """The field table for the Python tests, benchmarks and seed makers, read from the one the
 programs are built with (src/inspection/firmware_field_table.h), so the two never differ; and
-the short sample image of the C++ tests (tests/sample_image.h).
+the short sample image of the C++ tests (tests/support/sample_image.h).
 
     FIELDS               [(name, first offset, last offset)], both ends inclusive, table order
     WHOLE_IMAGE_LENGTH   the length of the shortest image that holds every window whole
@@ -13,7 +13,7 @@ import pathlib
 import re
 
 _HERE = pathlib.Path(__file__).resolve().parent
-_TABLE = _HERE.parent / "src" / "inspection" / "firmware_field_table.h"
+_TABLE = _HERE.parents[1] / "src" / "inspection" / "firmware_field_table.h"
 _SAMPLE = _HERE / "sample_image.h"
 _ROW = re.compile(r'\{"(\w+)",\s*(0x[0-9A-Fa-f]+|\d+),\s*(0x[0-9A-Fa-f]+|\d+),\s*&FirmwareInfo::\1\}')
 
