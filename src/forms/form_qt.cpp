@@ -20,8 +20,8 @@
 #include "forms/pitched_label_qt.h"
 #include "forms/screen_units.h"
 #include "forms/toolkit_qt.h"
-#include "forms/true_place_qt.h"
 #include "forms/wayland_window_qt.h"
+#include "forms/x11_place_qt.h"
 #include "forms/x11_window_qt.h"
 
 namespace forms {
@@ -71,17 +71,9 @@ public:
     }
     void PressArea(int area) override { form_.OnAccessiblePress(area); }
 
-    TruePlace& Place() { return place_; }
+    X11Place& Place() { return place_; }
 
 protected:
-    bool nativeEvent(const QByteArray& type, void* message, qintptr*) override {
-        if (type == "xcb_generic_event_t") place_.Watch(message);
-        return false;
-    }
-    void moveEvent(QMoveEvent*) override {
-        // Once Qt has finished with the change it heard of.
-        QTimer::singleShot(0, this, [this] { place_.Check(); });
-    }
     void paintEvent(QPaintEvent*) override { form_.OnPaint(*this); }
     void mousePressEvent(QMouseEvent* event) override {
         form_.OnPress(event->button(), event->position().toPoint(),
@@ -102,7 +94,7 @@ protected:
 
 private:
     QtForm& form_;
-    TruePlace place_{*this};
+    X11Place place_{*this};
 };
 
 QtForm::QtForm(QtToolkit& toolkit, const FormLayout& layout, FormEvents& events)
@@ -225,8 +217,7 @@ void QtForm::MoveTo(TwipsPoint topLeft) {
     if (!Widget()) return;
     const QPoint pixels(TwipsToPixels(topLeft.x, screen_.twipsPerPixelX),
                         TwipsToPixels(topLeft.y, screen_.twipsPerPixelY));
-    widget_->Place().Asked(pixels);
-    widget_->move(pixels);
+    widget_->Place().MoveTo(pixels);
 }
 
 void QtForm::OnPaint(QWidget& widget) {
@@ -244,10 +235,8 @@ void QtForm::OnPaint(QWidget& widget) {
 }
 
 void QtForm::OnPress(Qt::MouseButton button, QPoint at, QPoint global) {
-    // A press lands where the user sees the window: the window manager has placed it. Qt
-    // learns the real place before anything (a move, a dialog over it) starts from it.
+    // A press lands where the user sees the window: the window manager has placed it.
     widget_->Place().Reached();
-    AdoptScreenPosition();
     const PixelArea* area = AreaAt(at);
     if (!area) return;
     const int id = area->id;
@@ -303,10 +292,7 @@ void QtForm::OnDragOver(QDragMoveEvent& event) {
     // copy, never a move: the file manager must not take the image away.
     if (IsLoaded() && !LocalFiles(event.mimeData()).empty()) {
         // As a press does: the user aimed at the window where it shows.
-        if (!widget_->Place().WasReached()) {
-            widget_->Place().Reached();
-            AdoptScreenPosition();
-        }
+        widget_->Place().Reached();
         event.setDropAction(Qt::CopyAction);
         event.accept();
     } else {
@@ -327,13 +313,6 @@ void QtForm::OnDrop(QDropEvent& event) {
     QTimer::singleShot(0, widget_, [this, paths = std::move(paths)] {
         if (IsLoaded()) events_.OnFilesDropped(paths);
     });
-}
-
-void QtForm::AdoptScreenPosition() {
-    const std::optional<QPoint> real = X11ScreenPosition(*widget_);
-    const QPoint believed = widget_->geometry().topLeft();
-    // A move to where the window already is: the window stays, and Qt learns the place.
-    if (real && *real != believed) widget_->move(widget_->pos() + (*real - believed));
 }
 
 Press QtForm::PressAt(QPoint global) const {

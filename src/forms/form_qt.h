@@ -80,10 +80,6 @@ private:
     void OnAccessiblePress(int area);
     void OnDragOver(QDragMoveEvent& event);
     void OnDrop(QDropEvent& event);
-    // Tells Qt where the window really is, when a window manager moved it without saying so.
-    // Only once the window is placed: before then it would move the window to wherever a
-    // window manager that places late has it meanwhile.
-    void AdoptScreenPosition();
 
     const PixelArea* AreaAt(QPoint at) const;
     // A left press at `global` (Qt's logical pixels on the screen), now.

@@ -1,22 +1,11 @@
 #pragma once
 
-#include <QPoint>
-
-#include <optional>
-
 class QWidget;
 
-// What a form asks of the X server itself, where Qt either has no call for it or answers from
-// what it last heard. Everything here does nothing, or answers nothing, off X (Wayland, the
+// What a form asks of the window manager itself, where Qt has no call for it (the window's
+// place is X11Place's, x11_place_qt.h). Everything here does nothing off X (Wayland, the
 // offscreen platform).
 namespace forms {
-
-// Where the X server has the top-left corner of the widget's window, in root coordinates but
-// in Qt's logical pixels: its real place on the screen, whatever a window manager did to it
-// since. A window manager that
-// maps a window into a frame and then moves the frame need not tell the client, so Qt's own
-// idea of the position can be stale. Nothing when the window has not been created yet.
-std::optional<QPoint> X11ScreenPosition(const QWidget& window);
 
 // Asks the window manager to leave the window out of the taskbar and the pager (`keep`), or to
 // list it there again. Before the window is first shown the window's own state says it, which

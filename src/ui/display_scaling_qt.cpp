@@ -1,11 +1,12 @@
 #include "ui/display_scaling_qt.h"
 
 #include <wayland-client.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "forms/xcb_connection_qt.h"
 
 namespace {
 
@@ -71,14 +72,9 @@ void ProbeWayland(DisplayScaling& scaling) {
 }
 
 void ProbeX11(DisplayScaling& scaling) {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (!xcb_connection_has_error(connection)) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        if (screen)
-            scaling.x11Pixels =
-                static_cast<long>(screen->width_in_pixels) * screen->height_in_pixels;
-    }
-    xcb_disconnect(connection);
+    const forms::OwnXcbConnection connection;
+    if (const xcb_screen_t* screen = connection.FirstScreen())
+        scaling.x11Pixels = static_cast<long>(screen->width_in_pixels) * screen->height_in_pixels;
 }
 
 }  // namespace

@@ -1,17 +1,14 @@
 #include "window/x11_compositing_qt.h"
 
-#include <QtGui/qguiapplication_platform.h>
-#include <QGuiApplication>
-
-#include <xcb/xcb.h>
+#include <QByteArray>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
+#include "forms/xcb_connection_qt.h"
+
 bool X11CompositingManagerRuns() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = forms::XcbConnection();
     if (!connection) return false;
 
     // The screen the display's name chose; Qt opened the same one.
@@ -22,20 +19,11 @@ bool X11CompositingManagerRuns() {
     if (xcb_parse_display(display.constData(), &host, &number, &screen) == 0) screen = 0;
     std::free(host);
 
-    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
-    using AtomReply = std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)>;
-    const AtomReply atom(
-        xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()),
-            nullptr),
-        &std::free);
     // Never interned: nobody has ever owned it.
-    if (!atom || atom->atom == XCB_ATOM_NONE) return false;
-    using OwnerReply = std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)>;
-    const OwnerReply owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom),
-                                      nullptr),
-        &std::free);
+    const xcb_atom_t selection =
+        forms::XcbExistingAtom(connection, ("_NET_WM_CM_S" + std::to_string(screen)).c_str());
+    if (selection == XCB_ATOM_NONE) return false;
+    const auto owner = forms::Owned(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, selection), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
