@@ -8,8 +8,9 @@
 #include <string.h>
 #include <strings.h>
 
-/* The field table, given by the build as VELMORA_FIELD_WINDOWS: {"Name", first, last}, ...
- * both ends inclusive. */
+/* The field table as the build writes it from the programs' own (VELMORA_FIELD_WINDOWS:
+ * {"Name", first, last}, ... both ends inclusive). */
+#include "firmware_field_windows.h"
 static const struct {
     const char* name;
     long first, last;

@@ -79,6 +79,7 @@ TEST(ExtractFieldText, OutOfRangeNamesOffsetAndLength) {
     } catch (const FieldOutOfRange& failure) {
         EXPECT_STREQ(failure.what(), "Offset 100 is outside the image, which holds 100 bytes.");
     }
+    EXPECT_EQ(OutOfRangeText(32, 1), "Offset 32 is outside the image, which holds 1 byte.");
 }
 
 TEST(FormatFirmwareInfo, JoinsFiveLinesWithCrLf) {

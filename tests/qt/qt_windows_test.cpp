@@ -50,9 +50,15 @@
 #include "ui/main_form.h"
 #include "ui/main_window.h"
 #include "ui/open_file_dialog_qt.h"
+#include "ui/window_opacities.h"
+#include "window/opacity.h"
 #include "window/window_api_qt.h"
 
 namespace {
+
+// The windows' opacities as Qt takes them: their alphas over 255.
+const double kMainOpacity = *OpacityAlpha(kMainWindowOpacity) / 255.0;
+const double kAboutOpacity = *OpacityAlpha(kAboutWindowOpacity) / 255.0;
 
 // The folder Qt's per-user settings live in for this run; set before the first QSettings.
 QTemporaryDir* configFolder = nullptr;
@@ -833,14 +839,14 @@ private slots:
         QVERIFY(main->windowFlags() & Qt::Tool);  // no taskbar entry
         QCOMPARE(main->windowTitle(), QStringLiteral("Form1"));
         QCOMPARE(main->size(), QSize(439, 255));
-        QVERIFY(qAbs(main->windowOpacity() - 242 / 255.0) < 1e-3);
+        QVERIFY(qAbs(main->windowOpacity() - kMainOpacity) < 1e-3);
 
         QTest::mouseClick(main, Qt::LeftButton, {}, At(AreaCentrePixel(main_form::kCloseArea)));
         QVERIFY(program.about);
         QWidget* about = forms::WidgetOf(program.about->Form());
         QVERIFY(about && about->isVisible());
         QCOMPARE(about->size(), QSize(440, 168));
-        QVERIFY(qAbs(about->windowOpacity() - 204 / 255.0) < 1e-3);
+        QVERIFY(qAbs(about->windowOpacity() - kAboutOpacity) < 1e-3);
         QVERIFY(!program.main.Form().IsLoaded());
         QVERIFY(IniText().contains(QStringLiteral("[formXY]")));
 
@@ -1282,10 +1288,10 @@ private slots:
         if (compositing) {
             QCOMPARE(WindowDepth(main), 32);
             QCOMPARE(main->windowOpacity(), 1.0);
-            QVERIFY(effect && qAbs(effect->opacity() - 242 / 255.0) < 1e-3);
+            QVERIFY(effect && qAbs(effect->opacity() - kMainOpacity) < 1e-3);
         } else {
             QCOMPARE(WindowDepth(main), 24);
-            QVERIFY(qAbs(main->windowOpacity() - 242 / 255.0) < 1e-3);
+            QVERIFY(qAbs(main->windowOpacity() - kMainOpacity) < 1e-3);
             QVERIFY(!effect);
         }
     }

@@ -171,7 +171,8 @@ TEST_P(CompositingTest, BothWindowsAreBlendedOnceWhereACompositingManagerRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Desktops, CompositingTest,
     testing::Values(CompositingCase{"openbox", {}, 0, 0},
-                    CompositingCase{"openbox_xcompmgr", {"xcompmgr"}, 255 - 242, 255 - 204}),
+                    CompositingCase{
+                        "openbox_xcompmgr", {"xcompmgr"}, 255 - kMainAlpha, 255 - kAboutAlpha}),
     [](const testing::TestParamInfo<CompositingCase>& row) { return std::string(row.param.name); });
 
 // The window manager for the whole run, as a desktop session has it.
