@@ -32,7 +32,7 @@ else()
     add_executable(velmora_export_program_facts ${facts_sources})
     target_include_directories(velmora_export_program_facts PRIVATE ${PROJECT_SOURCE_DIR}/src
                                                                     ${PROJECT_SOURCE_DIR}/tests)
-    target_compile_options(velmora_export_program_facts PRIVATE -Wall -Wextra)
+    target_link_libraries(velmora_export_program_facts PRIVATE velmora_warnings)
     set(exporter $<TARGET_FILE:velmora_export_program_facts>)
 endif()
 add_custom_command(

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -48,7 +49,7 @@ std::string OutOfRangeTemplate(std::int32_t length) {
                       << " once: " << text << '\n';
             std::exit(1);
         }
-        text.replace(at, number.size(), with);
+        text = text.substr(0, at) + std::string(with) + text.substr(at + number.size());
     };
     replace(std::to_string(kOffset), "{offset}");
     replace(std::to_string(length), "{length}");
@@ -73,28 +74,27 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
 
-    std::string json = "{\n  \"fields\": [\n";
-    std::string windows = "";
+    std::ostringstream json, windows;
+    json << "{\n  \"fields\": [\n";
     for (const FirmwareField& field : FirmwareFieldTable) {
         const bool last = &field == &FirmwareFieldTable.back();
-        json += "    {\"name\": " + Quoted(field.name) +
-                ", \"first\": " + std::to_string(field.first) +
-                ", \"last\": " + std::to_string(field.last) + "}" + (last ? "\n" : ",\n");
-        windows += "{" + Quoted(field.name) + ", " + std::to_string(field.first) + ", " +
-                   std::to_string(field.last) + "}" + (last ? "" : ", ");
+        json << "    {\"name\": " << Quoted(field.name) << ", \"first\": " << field.first
+             << ", \"last\": " << field.last << "}" << (last ? "\n" : ",\n");
+        windows << "{" << Quoted(field.name) << ", " << field.first << ", " << field.last << "}"
+                << (last ? "" : ", ");
     }
-    json += "  ],\n";
-    json += "  \"short_image_length\": " + std::to_string(kShortImageLength) + ",\n";
-    json += "  \"short_image_fields\": " + std::to_string(kShortImageFields) + ",\n";
-    json += "  \"out_of_range_text\": " + Quoted(OutOfRangeTemplate(2000000000)) + ",\n";
-    json += "  \"out_of_range_text_one_byte\": " + Quoted(OutOfRangeTemplate(1)) + "\n";
-    json += "}\n";
+    json << "  ],\n"
+         << "  \"short_image_length\": " << kShortImageLength << ",\n"
+         << "  \"short_image_fields\": " << kShortImageFields << ",\n"
+         << "  \"out_of_range_text\": " << Quoted(OutOfRangeTemplate(2000000000)) << ",\n"
+         << "  \"out_of_range_text_one_byte\": " << Quoted(OutOfRangeTemplate(1)) << "\n"
+         << "}\n";
 
     const std::string header =
         "/* Written by export_program_facts from src/inspection/firmware_field_table.h. */\n"
         "#define VELMORA_FIELD_WINDOWS " +
-        windows + "\n";
-    return Write(folder + "/program_facts.json", json) &&
+        windows.str() + "\n";
+    return Write(folder + "/program_facts.json", json.str()) &&
                    Write(folder + "/firmware_field_windows.h", header)
                ? 0
                : 1;
