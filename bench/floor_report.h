@@ -34,14 +34,14 @@ static int ComesFirst(const char* a, int aIsFolder, const char* b, int bIsFolder
 
 /* One image's block, with a blank line before it unless it is the first. */
 static void PrintReport(FILE* out, const char* path, unsigned char windows[][kLongestWindow],
-                        int reached, int first) {
+                        int filled, int first) {
     int width = 0;
     for (int row = 0; row < kRows; ++row)
         if ((int)strlen(kWindows[row].name) > width) width = (int)strlen(kWindows[row].name);
     if (!first) fputc('\n', out);
     fputs(path, out);
     fputc('\n', out);
-    for (int row = 0; row < reached; ++row) {
+    for (int row = 0; row < filled; ++row) {
         fprintf(out, "%-*s : ", width, kWindows[row].name);
         const long count = kWindows[row].last - kWindows[row].first + 1;
         for (long at = 0; at < count; ++at)

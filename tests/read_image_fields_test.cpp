@@ -99,7 +99,7 @@ TEST_P(ReadImageFieldsCase, MatchesTheWholeFileInspection) {
             << "row " << row;
     EXPECT_EQ(host.pendingEventPasses, c.pendingEventPasses);
     EXPECT_EQ(fields.info, whole);
-    EXPECT_EQ(fields.reached, c.reached);
+    EXPECT_EQ(fields.filled, c.reached);
     for (std::size_t row = 0; row < FirmwareFieldTable.size(); ++row)
         EXPECT_EQ((fields.info.*FirmwareFieldTable[row].text).empty(), row >= c.reached)
             << "row " << row;

@@ -246,7 +246,7 @@ void QtForm::OnPaint(QWidget& widget) {
 void QtForm::OnPress(Qt::MouseButton button, QPoint at, QPoint global) {
     // A press lands where the user sees the window: the window manager has placed it. Qt
     // learns the real place before anything (a move, a dialog over it) starts from it.
-    widget_->Place().Reached();
+    widget_->Place().UserReached();
     AdoptScreenPosition();
     const PixelArea* area = AreaAt(at);
     if (!area) return;
@@ -283,7 +283,7 @@ void QtForm::OnMove(QPoint at) {
 void QtForm::OnCloseRequest() { Unload(); }
 
 void QtForm::OnAccessiblePress(int area) {
-    // Later, not inside the reader's request: the command may run a modal dialog, and the
+    // Later, not inside the screen reader's request: the command may run a modal dialog, and the
     // reader must have its answer first. Refused under a modal dialog or error box, as a click
     // would be.
     QTimer::singleShot(0, widget_, [this, area] {
@@ -303,8 +303,8 @@ void QtForm::OnDragOver(QDragMoveEvent& event) {
     // copy, never a move: the file manager must not take the image away.
     if (IsLoaded() && !LocalFiles(event.mimeData()).empty()) {
         // As a press does: the user aimed at the window where it shows.
-        if (!widget_->Place().WasReached()) {
-            widget_->Place().Reached();
+        if (!widget_->Place().ServerPlaceCounts()) {
+            widget_->Place().UserReached();
             AdoptScreenPosition();
         }
         event.setDropAction(Qt::CopyAction);

@@ -15,15 +15,15 @@ void TruePlace::Watch(const void* xcbEvent) {
         told_.reset();
         return;
     }
-    known_ = true;
+    serverPlaceCounts_ = true;
     // The round trip also hands the X server whatever Qt still holds back: weston 10 shows a
     // tool window only at drawing that reaches it after its window manager took the window
     // on, and Qt's first frame came before.
     if (!placedKnown_) Placed();
 }
 
-void TruePlace::Reached() {
-    known_ = true;
+void TruePlace::UserReached() {
+    serverPlaceCounts_ = true;
     // A window manager that never said where it put the window (one that does not reparent
     // need not) has it where the user found it.
     if (!placedKnown_) Placed();
@@ -38,13 +38,13 @@ void TruePlace::Placed() {
 void TruePlace::Check() {
     // Once the X server's place counts, Qt hears every change of it (a window manager's word,
     // or the program's own move): a correction then would only race a move under way.
-    if (known_) return;
+    if (serverPlaceCounts_) return;
     const std::optional<QPoint> real = TopLeft();
     if (real && *real != window_.geometry().topLeft()) told_ = X11TellPlace(window_, *real);
 }
 
 std::optional<QPoint> TruePlace::TopLeft() const {
-    if (known_) {
+    if (serverPlaceCounts_) {
         if (const std::optional<QPoint> server = X11ScreenPosition(window_)) return server;
         // The X server is gone (the session ended): Qt heard of every change until then.
         if (asked_) return window_.geometry().topLeft();

@@ -27,8 +27,8 @@ public:
         placed_.reset();
     }
     // The user pressed on the window or dragged something over it: it is where they see it.
-    void Reached();
-    bool WasReached() const { return known_; }
+    void UserReached();
+    bool ServerPlaceCounts() const { return serverPlaceCounts_; }
     // An X event for the window, before Qt handles it (an xcb_generic_event_t).
     void Watch(const void* xcbEvent);
     // Where Qt believes the window is has changed: until the X server's place counts, tells Qt
@@ -49,8 +49,8 @@ private:
 
     QWidget& window_;
     std::optional<QPoint> asked_;
-    bool known_ = false;          // the X server's place is the real one
-    std::optional<QPoint> told_;  // the corner last told to Qt, until its event comes back
+    bool serverPlaceCounts_ = false;  // the X server's place is the real one
+    std::optional<QPoint> told_;      // the corner last told to Qt, until its event comes back
     std::optional<QPoint> placed_;
     bool placedKnown_ = false;  // the window manager's place has been taken in
 };

@@ -676,19 +676,19 @@ class VelmoraInfoOutput(Fixtures):
                 self.assertEqual(run.status, 3)
                 self.assertRegex(run.err, r"^velmora-info: write error: [^\n]+\n$")
 
-    # A reader that closes the pipe early: the program ends as other tools do, by SIGPIPE on
+    # A pipe's reader that closes it early: the program ends as other tools do, by SIGPIPE on
     # Linux (the shell shows 141); where that signal is ignored, and on Windows, with status 3.
     # Quietly either way.
-    def reader_gone_cases(self):
+    def pipe_reader_gone_cases(self):
         cases = [("ignored", "trap '' PIPE; ", 3)]
         if not WINE:
             cases.append(("default", "", 128 + signal.SIGPIPE))
         return cases
 
-    def test_a_reader_that_goes_away_ends_the_run_quietly(self):
+    def test_a_pipe_reader_that_goes_away_ends_the_run_quietly(self):
         # Far more than a pipe holds, so the program is still writing when head leaves.
         arguments = ["--json"] + ["exact.bin"] * 2000
-        for what, trap, status in self.reader_gone_cases():
+        for what, trap, status in self.pipe_reader_gone_cases():
             for jobs in [SERIAL, (), MANY]:
                 with self.subTest(what, jobs=jobs):
                     run = self.run_in_shell(
@@ -703,9 +703,9 @@ class VelmoraInfoOutput(Fixtures):
         arguments = ["--json"] + ["small.bin"] * 3000
         line = f"velmora-info: small.bin: {SHORT_IMAGE_FAILURE}\n"
         cases = [("full", 'exec "$@" >/dev/full', 3)] + [
-            (f"reader_gone_{what}", trap + '"$@" | head -c 100 >/dev/null; '
+            (f"pipe_reader_gone_{what}", trap + '"$@" | head -c 100 >/dev/null; '
              'echo "status ${PIPESTATUS[0]}" >&2', status)
-            for what, trap, status in self.reader_gone_cases()]
+            for what, trap, status in self.pipe_reader_gone_cases()]
         for what, script, status in cases:
             with self.subTest(what):
                 runs = {jobs: self.run_in_shell(script, *jobs, *arguments)
@@ -873,7 +873,7 @@ class VelmoraInfoShortOfMemory(Fixtures):
                     file.write(f"IMAGE {folder} {number}".encode())
         self.addCleanup(shutil.rmtree, os.path.join(self.root, "many"))
         # KiB, as ulimit -v takes them: from what one image after another needs, up to where
-        # every reader's stack and heap of the C library's default once ran out.
+        # every reader thread's stack and heap of the C library's default once ran out.
         for limit in [8000, 16000, 32000, 100000, 400000]:
             def memory_limit(limit=limit):
                 resource.setrlimit(resource.RLIMIT_AS, (limit * 1024, limit * 1024))
