@@ -8,8 +8,9 @@
 #include <string.h>
 #include <strings.h>
 
-/* The field table, given by the build as VELMORA_FIELD_WINDOWS: {"Name", first, last}, ...
- * both ends inclusive. */
+/* The field table as the build writes it from the programs' own (VELMORA_FIELD_WINDOWS:
+ * {"Name", first, last}, ... both ends inclusive). */
+#include "firmware_field_windows.h"
 static const struct {
     const char* name;
     long first, last;
@@ -33,14 +34,14 @@ static int ComesFirst(const char* a, int aIsFolder, const char* b, int bIsFolder
 
 /* One image's block, with a blank line before it unless it is the first. */
 static void PrintReport(FILE* out, const char* path, unsigned char windows[][kLongestWindow],
-                        int reached, int first) {
+                        int filled, int first) {
     int width = 0;
     for (int row = 0; row < kRows; ++row)
         if ((int)strlen(kWindows[row].name) > width) width = (int)strlen(kWindows[row].name);
     if (!first) fputc('\n', out);
     fputs(path, out);
     fputc('\n', out);
-    for (int row = 0; row < reached; ++row) {
+    for (int row = 0; row < filled; ++row) {
         fprintf(out, "%-*s : ", width, kWindows[row].name);
         const long count = kWindows[row].last - kWindows[row].first + 1;
         for (long at = 0; at < count; ++at)

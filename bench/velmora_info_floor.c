@@ -38,13 +38,12 @@ static void Read(int folder, const char* name, const char* path) {
     struct stat status;
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         unsigned char windows[kRows][kLongestWindow];
-        int reached = 0;
-        for (; reached < kRows; ++reached) {
-            const size_t count = (size_t)(kWindows[reached].last - kWindows[reached].first + 1);
-            if (pread(fd, windows[reached], count, kWindows[reached].first) != (ssize_t)count)
-                break;
+        int filled = 0;
+        for (; filled < kRows; ++filled) {
+            const size_t count = (size_t)(kWindows[filled].last - kWindows[filled].first + 1);
+            if (pread(fd, windows[filled], count, kWindows[filled].first) != (ssize_t)count) break;
         }
-        PrintReport(stdout, path, windows, reached, first);
+        PrintReport(stdout, path, windows, filled, first);
         first = 0;
     }
     close(fd);

@@ -33,7 +33,7 @@ struct Node {
     struct Node** children; /* in path order */
     size_t count;
     /* An image's: */
-    int reached;
+    int filled;
     unsigned char windows[kRows][kLongestWindow];
     struct Node* next_task;
 };
@@ -116,8 +116,8 @@ static void Read(struct Node* node) {
     if (fd < 0) return;
     struct stat status;
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        for (; node->reached < kRows; ++node->reached) {
-            const int row = node->reached;
+        for (; node->filled < kRows; ++node->filled) {
+            const int row = node->filled;
             const size_t count = (size_t)(kWindows[row].last - kWindows[row].first + 1);
             if (pread(fd, node->windows[row], count, kWindows[row].first) != (ssize_t)count) break;
         }
@@ -158,7 +158,7 @@ static void Print(struct Node* node) {
     while (!node->done) pthread_cond_wait(&work.finished, &work.lock);
     pthread_mutex_unlock(&work.lock);
     if (!node->is_folder) {
-        PrintReport(stdout, node->path, node->windows, node->reached, first);
+        PrintReport(stdout, node->path, node->windows, node->filled, first);
         first = 0;
         return;
     }

@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(fields.failure == failure, "the same failure text as the whole-file inspection");
     Require(fields.length == static_cast<std::int32_t>(bytes.size()),
             "the file's length, or 0 for an empty file");
-    Require(fields.failure.empty() == (fields.reached == FirmwareFieldTable.size()),
+    Require(fields.failure.empty() == (fields.filled == FirmwareFieldTable.size()),
             "a failure exactly when some field was not reached");
     for (std::size_t row = 0; row < FirmwareFieldTable.size(); ++row)
-        Require((fields.info.*FirmwareFieldTable[row].text).empty() == (row >= fields.reached),
+        Require((fields.info.*FirmwareFieldTable[row].text).empty() == (row >= fields.filled),
                 "the rows before the failure filled, none after it");
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "common/scoped_handles_win32.h"
 #include "common/utf8.h"
 #include "common/wide_text_win32.h"
+#include "common/wildcard_match.h"
 
 namespace {
 
@@ -128,35 +129,6 @@ private:
     bool reported_ = false;
 };
 
-// Upper case as the system folds it, so that names match the way Explorer and cmd.exe do.
-std::wstring Folded(std::wstring_view text) {
-    std::wstring folded(text);
-    if (!folded.empty()) CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
-    return folded;
-}
-
-// '*' stands for any run of characters, '?' for exactly one; both sides already folded.
-bool Matches(std::wstring_view pattern, std::wstring_view name) {
-    std::size_t p = 0, n = 0;
-    std::size_t starAt = std::wstring_view::npos, resumeAt = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == name[n])) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == L'*') {
-            starAt = p++;
-            resumeAt = n;
-        } else if (starAt != std::wstring_view::npos) {
-            p = starAt + 1;
-            n = ++resumeAt;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == L'*') ++p;
-    return p == pattern.size();
-}
-
 // Whether the last component of `path` is a pattern, as cmd.exe's own commands take one: a
 // '*' or '?' before it is part of a name, which the system refuses. The `\\?\` or `\\.\`
 // form is no part of a component.
@@ -172,14 +144,14 @@ bool VisitMatches(const std::wstring& argument, ImagePathVisitor& visitor,
     std::size_t split = argument.size();
     while (split > 0 && !IsSeparator(argument[split - 1]) && argument[split - 1] != L':') --split;
     const Name folder = NameOf(argument.substr(0, split));
-    const std::wstring pattern = Folded(std::wstring_view(argument).substr(split));
+    const std::wstring_view pattern = std::wstring_view(argument).substr(split);
 
     // Files that match are named directly, whatever their names; folders that match are
     // searched.
     std::vector<Entry> matches;
     const DWORD error =
         ForEachEntry(folder.wide.empty() ? L"." : folder.wide, [&](const WIN32_FIND_DATAW& entry) {
-            if (!Matches(pattern, Folded(entry.cFileName))) return;
+            if (!MatchesWildcard(pattern, std::wstring_view(entry.cFileName))) return;
             if (!IsFolder(entry)) {
                 matches.push_back({NameOf(entry.cFileName), false});
             } else if (!IsLink(entry)) {

@@ -66,7 +66,7 @@ void AppendTextReport(std::string& out, std::string_view path, const ImageFields
     const auto& captions = Captions();
     AppendDisplayNameText(out, path);
     out += '\n';
-    for (std::size_t row = 0; row < fields.reached; ++row) {
+    for (std::size_t row = 0; row < fields.filled; ++row) {
         out += captions[row];
         AppendDisplayFieldText(out, fields.info.*FirmwareFieldTable[row].text);
         out += '\n';
@@ -92,7 +92,7 @@ void AppendJsonReport(std::string& out, std::string_view path, const ImageFields
     const auto& keys = JsonKeys();
     for (std::size_t row = 0; row < FirmwareFieldTable.size(); ++row) {
         out += keys[row];
-        if (row < fields.reached) {
+        if (row < fields.filled) {
             AppendJsonFieldText(out, fields.info.*FirmwareFieldTable[row].text);
         } else {
             out += "null";

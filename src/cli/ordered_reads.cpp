@@ -23,7 +23,7 @@ struct Slot {
     std::string path;
     std::shared_ptr<const OpenFolder> folder;
     std::size_t nameAt = 0;
-    // Kept from record to record, with their room.
+    // Kept from record to record, with their capacity.
     ImageFields fields;
 };
 
@@ -44,7 +44,7 @@ using Position = std::vector<std::uint32_t>;
 
 void RecordNoMemory(ImageFields& fields) {
     fields.length = 0;
-    fields.reached = 0;
+    fields.filled = 0;
     fields.failure = NotEnoughMemoryText();
 }
 
@@ -102,7 +102,7 @@ public:
 
     bool Image(const ImagePlace& place) {
         Lock lock(mutex_);
-        if (!WaitForRoom(lock)) return false;
+        if (!WaitForAFreeSlot(lock)) return false;
         const std::uint64_t seq = added_;
         Slot& slot = At(seq);
         Retried(lock, [&] {
@@ -130,7 +130,7 @@ public:
 
     bool Failure(const std::string& path, const std::string& description) {
         Lock lock(mutex_);
-        if (!WaitForRoom(lock)) return false;
+        if (!WaitForAFreeSlot(lock)) return false;
         const std::uint64_t seq = added_;
         Slot& slot = At(seq);
         Retried(lock, [&] {
@@ -139,7 +139,7 @@ public:
         });
         slot.folder.reset();
         slot.fields.length = 0;
-        slot.fields.reached = 0;
+        slot.fields.filled = 0;
         slot.state = Slot::State::Done;
         ++added_;
         if (seq == printed_) PrintReady(lock);
@@ -237,7 +237,7 @@ private:
     }
 
     // False when the output is lost.
-    bool WaitForRoom(Lock& lock) {
+    bool WaitForAFreeSlot(Lock& lock) {
         while (!lost_ && added_ - printed_ >= slots_.size()) WaitForReaders(lock);
         return !lost_;
     }

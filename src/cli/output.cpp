@@ -1,23 +1,23 @@
 #include "cli/output.h"
 
-HeldOutput::HeldOutput() { held_.reserve(kHeldBytes); }
+BufferedOutput::BufferedOutput() { unwritten_.reserve(kBufferBytes); }
 
-bool HeldOutput::Result(std::string_view utf8) {
-    // Written out before it would outgrow its room, so the room is never moved.
-    if (held_.size() + utf8.size() > kHeldBytes && !Flush()) return false;
+bool BufferedOutput::Result(std::string_view utf8) {
+    // Written out before it would outgrow its capacity, so the buffer is never moved.
+    if (unwritten_.size() + utf8.size() > kBufferBytes && !Flush()) return false;
     if (lost_) return false;
-    held_ += utf8;
+    unwritten_ += utf8;
     return true;
 }
 
-bool HeldOutput::Flush() {
+bool BufferedOutput::Flush() {
     if (lost_) return false;
     // Whole results only, so that a console's conversion never splits a character.
-    const Written written = WriteResults(held_);
-    held_.clear();
+    const Written written = WriteResults(unwritten_);
+    unwritten_.clear();
     if (written.whole) return true;
     lost_ = true;
-    // A reader that closed its pipe early is no fault to report.
-    if (!written.readerGone) loss_ = written.description;
+    // A pipe whose reader closed it early is no fault to report.
+    if (!written.pipeReaderGone) loss_ = written.description;
     return false;
 }

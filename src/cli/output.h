@@ -12,40 +12,40 @@ public:
     // stops then, since every later word would be lost too.
     virtual bool Result(std::string_view utf8) = 0;
     virtual void Failure(std::string_view utf8) = 0;
-    // Writes out every result held; false when any was lost.
+    // Writes out every result not yet written; false when any was lost.
     virtual bool Flush() = 0;
-    // Why results were lost; empty when their reader went away (a pipe closed early), which
-    // is no fault to report.
+    // Why results were lost; empty when the pipe's reader went away (it closed the pipe
+    // early), which is no fault to report.
     virtual std::string LossDescription() const = 0;
 
 protected:
     ~Output() = default;
 };
 
-// Results held in one room and written out whole when it would overflow or on Flush, over a
+// Results kept in one buffer and written out whole when it would overflow or on Flush, over a
 // platform's write to standard output. The first lost write stops every later one.
-class HeldOutput : public Output {
+class BufferedOutput : public Output {
 public:
     bool Result(std::string_view utf8) final;
     bool Flush() final;
     std::string LossDescription() const final { return loss_; }
 
 protected:
-    HeldOutput();
-    ~HeldOutput() = default;
+    BufferedOutput();
+    ~BufferedOutput() = default;
 
-    // How one write of everything held to standard output went.
+    // How one write of the whole buffer to standard output went.
     struct Written {
         bool whole = true;
-        bool readerGone = false;  // a reader that closed its pipe early wants no more
-        std::string description;  // why, when not whole and the reader is still there
+        bool pipeReaderGone = false;  // the pipe's reader closed it early: it wants no more
+        std::string description;      // why, when not whole and the pipe's reader is still there
     };
     virtual Written WriteResults(std::string_view utf8) = 0;
 
 private:
-    static constexpr std::size_t kHeldBytes = 64 * 1024;
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
 
-    std::string held_;
+    std::string unwritten_;  // results not yet written out
     bool lost_ = false;
     std::string loss_;
 };

@@ -28,7 +28,7 @@ private:
     const bool json_;
     bool first_ = true;
     bool anyFailed_ = false;
-    // Kept from record to record, with their room, so that a record costs no allocation.
+    // Kept from record to record, with their capacity, so that a record costs no allocation.
     std::string record_;
     std::string failureLine_;
 };

@@ -32,7 +32,7 @@ public:
             ReadImageFields(OpenImage(place), fields_);
         } catch (const std::bad_alloc&) {
             fields_.length = 0;
-            fields_.reached = 0;
+            fields_.filled = 0;
             fields_.failure = NotEnoughMemoryText();
         }
         return printer_.Print(place.path, fields_);
@@ -46,7 +46,7 @@ public:
 
 private:
     RecordPrinter& printer_;
-    // Kept from file to file, with their room, so that a record costs no allocation.
+    // Kept from file to file, with their capacity, so that a record costs no allocation.
     ImageFields fields_;
 };
 
@@ -93,7 +93,7 @@ ExitStatus RunInfo(const std::vector<std::string>& arguments, Output& output) {
             break;
     }
     if (output.Flush()) return status;
-    // Said once, however much was lost; nothing when the reader simply went away.
+    // Said once, however much was lost; nothing when the pipe's reader simply went away.
     const std::string loss = output.LossDescription();
     if (!loss.empty()) output.Failure("velmora-info: write error: " + DisplayText(loss) + '\n');
     return ExitStatus::OutputLost;

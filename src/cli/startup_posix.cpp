@@ -20,13 +20,13 @@ namespace {
 void HoldClosedStandardStreams() {
     for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
-        const int held = open("/dev/null", stream == STDERR_FILENO ? O_WRONLY : O_RDONLY);
-        if (held != stream && held >= 0) close(held);
+        const int standIn = open("/dev/null", stream == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+        if (standIn != stream && standIn >= 0) close(standIn);
     }
 }
 
 // Whether standard output and standard error reach the same file or terminal, so that the
-// order between them is what a reader sees.
+// order between them is what a person reading them sees.
 bool ShareOnePlace() {
     struct stat out {
     }, err{};
@@ -34,7 +34,7 @@ bool ShareOnePlace() {
     return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
 }
 
-class StandardStreams final : public HeldOutput {
+class StandardStreams final : public BufferedOutput {
 public:
     StandardStreams() : shareOnePlace_(ShareOnePlace()) {}
 
@@ -73,7 +73,7 @@ private:
 int main(int argc, char** argv) {
     // One heap for every thread: glibc would give each reader thread a heap of its own, which
     // takes 64 MiB of address space at once (a few under `ulimit -v` leave no room for the
-    // rest), while a reader allocates next to nothing once its first record is made.
+    // rest), while a reader thread allocates next to nothing once its first record is made.
     mallopt(M_ARENA_MAX, 1);
     HoldClosedStandardStreams();
     // Linux hands names over as the bytes they are; they pass through untouched.

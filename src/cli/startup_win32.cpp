@@ -48,12 +48,12 @@ DWORD WriteAll(HANDLE stream, std::string_view utf8) {
 
 // How a write to a pipe whose reader has closed it fails: as "the pipe is being closed" or
 // as a broken pipe on Windows, as "no process is on the other end" under Wine.
-bool IsReaderGone(DWORD error) {
+bool IsPipeReaderGone(DWORD error) {
     return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
            error == ERROR_PIPE_NOT_CONNECTED;
 }
 
-class StandardHandles final : public HeldOutput {
+class StandardHandles final : public BufferedOutput {
 public:
     // The results before a failure come first, so that it follows its file's block.
     void Failure(std::string_view utf8) override {
@@ -65,7 +65,7 @@ private:
     Written WriteResults(std::string_view utf8) override {
         const DWORD error = WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), utf8);
         if (error == 0) return {};
-        if (IsReaderGone(error)) return {false, true, {}};
+        if (IsPipeReaderGone(error)) return {false, true, {}};
         return {false, false, SystemMessage(error, "Writing the results")};
     }
 };

@@ -15,7 +15,7 @@ enum class AccessibleRole { Window, Dialog, PushButton, StaticText };
 // One object a screen reader navigates to inside a form.
 struct AccessibleChild {
     AccessibleRole role = AccessibleRole::StaticText;
-    std::string name;   // what the reader says: "Open", "Bootloader: BOOT 2.01" (UTF-8)
+    std::string name;   // what the screen reader says: "Open", "Bootloader: BOOT 2.01" (UTF-8)
     std::string value;  // a line's own text without its caption or padding; empty for a button
     TwipsRect bounds;   // in the form's client area
     int area = -1;      // a button: the area its press clicks; otherwise -1

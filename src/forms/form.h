@@ -28,7 +28,7 @@ struct TwipsPoint {
 
 // A left press on one of a form's areas: where on the screen it landed, in twips from the
 // primary screen's top-left corner, and how long after the form was shown. A screen reader's
-// press of a button counts as a press in the middle of its area, made when the reader asked.
+// press of a button counts as a press in the middle of its area, made when the screen reader asked.
 struct Press {
     TwipsPoint onScreen;
     std::chrono::milliseconds sinceShown{0};
@@ -76,7 +76,7 @@ struct Font {
 // changes nothing a mouse user sees, and takes no keyboard focus.
 struct AccessibleItem {
     enum class Kind {
-        Button,     // an area the reader can press: its default action is a click on it
+        Button,     // an area the screen reader can press: its default action is a click on it
         LabelLine,  // one line of a label, read under a caption: "<name>: <line>"
     };
     Kind kind = Kind::Button;
@@ -147,7 +147,8 @@ public:
 
     virtual void SetLabelText(int label, const std::string& text) = 0;
     // Tells a screen reader, where one listens, the window's texts as they stand, changed or
-    // not: a moment later, and never while a modal box is up, where the reader is busy with it.
+    // not: a moment later, and never while a modal box is up, where the screen reader is busy with
+    // it.
     virtual void AnnounceTexts() = 0;
 
     // The press of the click (or the screen reader's press) being handled: the last left press

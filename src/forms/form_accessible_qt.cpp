@@ -221,7 +221,7 @@ void NotifyAccessibleNameChanged(QWidget& window, std::size_t child) {
 
 void AnnounceWindowTexts(QWidget& window) {
     if (!QAccessible::isActive()) return;
-    // A moment later: the reader first says where the focus went (back from an error box or
+    // A moment later: the screen reader first says where the focus went (back from an error box or
     // the dialog), which would cut the texts off; a second announcement meanwhile makes one.
     constexpr int kSettleMs = 300;
     const QString name = QStringLiteral("velmora-announce-texts");
@@ -232,7 +232,8 @@ void AnnounceWindowTexts(QWidget& window) {
         timer->setSingleShot(true);
         timer->setInterval(kSettleMs);
         QObject::connect(timer, &QTimer::timeout, &window, [&window, timer] {
-            // A box that came up meanwhile has the reader's attention: the texts wait for it.
+            // A box that came up meanwhile has the screen reader's attention: the texts wait for
+            // it.
             if (QApplication::activeModalWidget()) {
                 timer->start();
                 return;

@@ -20,7 +20,7 @@ public:
     // The child under a point of the client, in pixels.
     virtual std::optional<std::size_t> AccessibleChildAt(POINT inClient) const = 0;
     // A screen reader pressed the button on `area`: the same as a click there, and like a
-    // click it must not run inside the reader's call.
+    // click it must not run inside the screen reader's call.
     virtual void PressArea(int area) = 0;
 
 protected:

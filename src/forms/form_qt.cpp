@@ -272,7 +272,7 @@ void QtForm::OnMove(QPoint at) {
 void QtForm::OnCloseRequest() { Unload(); }
 
 void QtForm::OnAccessiblePress(int area) {
-    // Later, not inside the reader's request: the command may run a modal dialog, and the
+    // Later, not inside the screen reader's request: the command may run a modal dialog, and the
     // reader must have its answer first. Refused under a modal dialog or error box, as a click
     // would be.
     QTimer::singleShot(0, widget_, [this, area] {

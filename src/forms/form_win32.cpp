@@ -400,7 +400,7 @@ std::optional<std::size_t> Win32Form::AccessibleChildAt(POINT inClient) const {
 }
 
 void Win32Form::PressArea(int area) {
-    // Later, not inside the reader's call: the command may run a modal dialog, and the
+    // Later, not inside the screen reader's call: the command may run a modal dialog, and the
     // reader must have its answer first.
     if (window_) PostMessageW(window_, kPressArea, static_cast<WPARAM>(area), 0);
 }

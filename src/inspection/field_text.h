@@ -29,7 +29,7 @@ void RequireFieldInside(std::int32_t first, std::int32_t last, std::int32_t imag
 
 // The text of `count` window bytes: one character per byte, a space for every 0x00 and 0xFF.
 std::string FieldText(const std::uint8_t* bytes, std::size_t count);
-// The same into `text`, which keeps its room.
+// The same into `text`, which keeps its capacity.
 void AssignFieldText(std::string& text, const std::uint8_t* bytes, std::size_t count);
 
 // The text of the window first..last (both inclusive): one character per byte, with a space

@@ -26,7 +26,7 @@ ImageFields ReadImageFields(const ImageFile& file) {
 
 void ReadImageFields(const ImageFile& file, ImageFields& fields) {
     fields.length = 0;
-    fields.reached = 0;
+    fields.filled = 0;
     fields.failure.clear();
     for (const FirmwareField& field : FirmwareFieldTable) (fields.info.*field.text).clear();
     if (!file.IsOpen()) {
@@ -45,6 +45,6 @@ void ReadImageFields(const ImageFile& file, ImageFields& fields) {
         const std::int32_t count = field.last - field.first + 1;
         if (!file.ReadAt(field.first, window.data(), count, fields.failure)) return;
         AssignFieldText(fields.info.*field.text, window.data(), static_cast<std::size_t>(count));
-        ++fields.reached;
+        ++fields.filled;
     }
 }

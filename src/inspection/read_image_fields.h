@@ -14,7 +14,7 @@ struct ImageFields {
     // The rows before a failure filled, in table order; the rest empty.
     FirmwareInfo info;
     // How many rows of FirmwareFieldTable were filled: 5 when the image holds every window.
-    std::size_t reached = 0;
+    std::size_t filled = 0;
     // The description of the failure that stopped the read; empty when all five were filled.
     std::string failure;
 };
@@ -28,6 +28,6 @@ ImageFields ReadImageFields(const std::string& path);
 // The same for a file already opened (or refused) as an image; no exception is thrown for a
 // file that fails, so a walk of many files pays nothing extra for the short ones.
 ImageFields ReadImageFields(const ImageFile& file);
-// The same into `fields`, whose texts keep their room from the file read into it before: a
+// The same into `fields`, whose texts keep their capacity from the file read into it before: a
 // walk of many files allocates nothing for them.
 void ReadImageFields(const ImageFile& file, ImageFields& fields);

@@ -3,11 +3,13 @@
 #include "forms/double_click.h"
 #include "settings/setting_names.h"
 #include "ui/about_form.h"
+#include "ui/window_opacities.h"
 
 namespace {
 
-constexpr SkinnedWindow::Behaviour kBehaviour{
-    80, {setting_names::kAboutLeft, setting_names::kAboutTop}, about_form::kImage1};
+constexpr SkinnedWindow::Behaviour kBehaviour{kAboutWindowOpacity,
+                                              {setting_names::kAboutLeft, setting_names::kAboutTop},
+                                              about_form::kImage1};
 
 }  // namespace
 

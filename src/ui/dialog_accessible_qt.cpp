@@ -12,8 +12,8 @@ namespace {
 
 const char* const kValueAsText = "velmora-value-as-text";
 
-// A combo box with no children of its own to the reader (its list is a window of its own while
-// open) and its current text as its text and value.
+// A combo box with no children of its own to the screen reader (its list is a window of its own
+// while open) and its current text as its text and value.
 class ComboBoxWithText final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ComboBoxWithText(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}

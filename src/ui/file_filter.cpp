@@ -2,40 +2,23 @@
 
 #include "common/trim_blanks.h"
 #include "common/utf8.h"
+#include "common/wildcard_match.h"
 
 namespace {
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The bytes of the one character at `at`: a UTF-8 sequence, or a single byte that is none.
-std::size_t CharacterLength(std::string_view text, std::size_t at) {
-    return Utf8CharacterAt(text, at).length;
-}
-
-// Backtracking on the last '*' only: linear in practice, and never worse than quadratic.
-bool Matches(std::string_view name, std::string_view pattern) {
-    std::size_t n = 0, p = 0;
-    std::size_t starAt = std::string_view::npos, resumeAt = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starAt = p++;
-            resumeAt = n;
-        } else if (p < pattern.size() && pattern[p] == '?') {
-            ++p;
-            n += CharacterLength(name, n);
-        } else if (p < pattern.size() && AsciiLower(pattern[p]) == AsciiLower(name[n])) {
-            ++p;
-            ++n;
-        } else if (starAt != std::string_view::npos) {
-            p = starAt + 1;
-            resumeAt += CharacterLength(name, resumeAt);
-            n = resumeAt;
-        } else {
-            return false;
-        }
+// The characters of `text` for the matcher: a byte that is no part of any UTF-8 character as
+// a lone surrogate of its own (U+DC80 to U+DCFF), which no character decodes to, so that it
+// matches only itself and '?'.
+std::u32string Characters(std::string_view text) {
+    std::u32string characters;
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Character c = Utf8CharacterAt(text, at);
+        characters += c.valid
+                          ? c.value
+                          : static_cast<char32_t>(0xDC00 + static_cast<unsigned char>(text[at]));
+        at += c.length;
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
+    return characters;
 }
 
 }  // namespace
@@ -71,8 +54,9 @@ std::vector<std::string> NamePatterns(const std::string& windowsPattern) {
 }
 
 bool MatchesNamePatterns(std::string_view name, const std::vector<std::string>& patterns) {
+    const std::u32string characters = Characters(name);
     for (const std::string& pattern : patterns)
-        if (Matches(name, pattern)) return true;
+        if (MatchesWildcard<char32_t>(Characters(pattern), characters)) return true;
     return false;
 }
 

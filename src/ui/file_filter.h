@@ -18,8 +18,9 @@ std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter);
 // "*.*", with or without a dot, so that pattern becomes "*".
 std::vector<std::string> NamePatterns(const std::string& windowsPattern);
 
-// Whether `name` (bytes, UTF-8 or not) matches one of `patterns` as Windows matches them:
-// without regard to ASCII case, '*' for any run and '?' for any one character.
+// Whether `name` (bytes, UTF-8 or not) matches one of `patterns` as Windows matches them
+// (MatchesWildcard): without regard to case by Windows' rule, '*' for any run and '?' for any
+// one character.
 bool MatchesNamePatterns(std::string_view name, const std::vector<std::string>& patterns);
 
 // One of NamePatterns as a Unix glob that matches as Windows would, for a chooser whose globs

@@ -5,11 +5,12 @@
 #include "inspection/inspect_firmware_image.h"
 #include "settings/setting_names.h"
 #include "ui/main_form.h"
+#include "ui/window_opacities.h"
 
 namespace {
 
 constexpr SkinnedWindow::Behaviour kBehaviour{
-    95, {setting_names::kMainLeft, setting_names::kMainTop}, main_form::kImage1};
+    kMainWindowOpacity, {setting_names::kMainLeft, setting_names::kMainTop}, main_form::kImage1};
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 namespace {
 
 // What Qt said while its runtime started, held back until it is known whether it started.
-struct HeldMessage {
+struct HeldBackMessage {
     QtMsgType type;
     QByteArray category;
     QString text;
@@ -21,7 +21,7 @@ struct HeldMessage {
 // Qt's handler, which this one hands the messages on to, and what it holds back meanwhile. A
 // plain function is all Qt takes, so what it works on lives here.
 QtMessageHandler qtHandler = nullptr;
-std::vector<HeldMessage>* held = nullptr;
+std::vector<HeldBackMessage>* heldBack = nullptr;
 
 // Qt's plugin loader has the last word on each platform that failed ("Could not load the Qt
 // platform plugin ..."), under this category.
@@ -38,13 +38,13 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
         std::fflush(nullptr);
         std::_Exit(1);
     }
-    held->push_back({type, QByteArray(context.category ? context.category : ""), message});
+    heldBack->push_back({type, QByteArray(context.category ? context.category : ""), message});
 }
 
 }  // namespace
 
 PlatformStartGuard::PlatformStartGuard() {
-    held = new std::vector<HeldMessage>;
+    heldBack = new std::vector<HeldBackMessage>;
     qtHandler = qInstallMessageHandler(OnMessage);
 }
 
@@ -53,13 +53,13 @@ PlatformStartGuard::~PlatformStartGuard() {
     // A platform came up. Whatever was said up to the plugin loader's last word on a failed
     // one was said of platforms given up on.
     std::size_t from = 0;
-    for (std::size_t i = 0; i < held->size(); ++i)
-        if ((*held)[i].category == kPluginCategory) from = i + 1;
-    for (std::size_t i = from; i < held->size(); ++i) {
-        const HeldMessage& message = (*held)[i];
+    for (std::size_t i = 0; i < heldBack->size(); ++i)
+        if ((*heldBack)[i].category == kPluginCategory) from = i + 1;
+    for (std::size_t i = from; i < heldBack->size(); ++i) {
+        const HeldBackMessage& message = (*heldBack)[i];
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
         qtHandler(message.type, context, message.text);
     }
-    delete held;
-    held = nullptr;
+    delete heldBack;
+    heldBack = nullptr;
 }

@@ -49,7 +49,7 @@ TEST(VisitImagePaths, ANameWithAnUnpairedSurrogateIsFoundOpenedAndNamedExactly) 
     ASSERT_TRUE(VisitImagePaths(root, recorder, 16));
     ASSERT_EQ(recorder.paths, std::vector<std::string>{root + "\\a\xED\xA0\x80.bin"});
     EXPECT_EQ(recorder.fields[0].failure, "");
-    EXPECT_EQ(recorder.fields[0].reached, 5u);
+    EXPECT_EQ(recorder.fields[0].filled, 5u);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 ImageFields Complete() {
     ImageFields fields;
     fields.length = kWholeImageLength;
-    fields.reached = FirmwareFieldTable.size();
+    fields.filled = FirmwareFieldTable.size();
     for (const FirmwareField& field : FirmwareFieldTable)
         fields.info.*field.text = SampleFieldText(field);
     return fields;
@@ -37,7 +37,7 @@ TEST(AppendJsonReport, GivesTheExactBytesOfAPathThatIsNotUtf8) {
 TEST(AppendJsonReport, EscapesControlsInTextsAndFailures) {
     ImageFields fields;
     fields.length = 100;
-    fields.reached = 1;
+    fields.filled = 1;
     fields.info.Bootloader = "A\x1B\x7F\x81\x9B";
     fields.failure = "bad\n";
     EXPECT_EQ(Json("\x1B.bin", fields),
@@ -48,7 +48,7 @@ TEST(AppendJsonReport, EscapesControlsInTextsAndFailures) {
 
 TEST(AppendTextReport, ShowsControlsInPathAndTextsAsThePlaceholder) {
     ImageFields fields;
-    fields.reached = 1;
+    fields.filled = 1;
     fields.info.Bootloader = "A\x1B\x81\x80";
     std::string out;
     AppendTextReport(out, "one\nfake\xC2\x9B.bin", fields);

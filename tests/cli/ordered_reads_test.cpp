@@ -95,7 +95,7 @@ public:
     ReadWait ReadImage(const ImagePlace& place, ImageFields& fields) override {
         const Behaviour behaviour = Begin(place.path, tree_.images);
         fields.length = 100;
-        fields.reached = behaviour.failure.empty() ? 5 : 2;
+        fields.filled = behaviour.failure.empty() ? 5 : 2;
         fields.failure = behaviour.failure;
         fields.info.Bootloader = place.path;
         fields.info.Maincode = "read";

@@ -25,7 +25,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from firmware_fields import (FIELDS, SHORT_IMAGE_FAILURE, SHORT_IMAGE_LENGTH,  # noqa: E402
-                             WHOLE_IMAGE_LENGTH)
+                             WHOLE_IMAGE_LENGTH, out_of_range_text)
 
 PROGRAM = ""
 VERSION = ""
@@ -132,7 +132,7 @@ class Fixtures(unittest.TestCase):
         cls.images = {
             "full.bin": sample_image(1 << 20),
             "exact.bin": sample_image(WHOLE_IMAGE_LENGTH),
-            "short.bin": sample_image(982970),
+            "short.bin": sample_image(WHOLE_IMAGE_LENGTH - 1),
             "small.bin": sample_image(SHORT_IMAGE_LENGTH),
             "empty.bin": b"",
             # Every byte value between them: quotes, backslashes, controls, 0x80 to 0xFF.
@@ -241,7 +241,7 @@ class VelmoraInfo(Fixtures):
         self.assertIsNone(records[0]["error"])
         self.assertIsNone(records[1]["error"])
         self.assertEqual(records[2]["error"],
-                         "Offset 982970 is outside the image, which holds 982970 bytes.")
+                         out_of_range_text(WHOLE_IMAGE_LENGTH - 1, WHOLE_IMAGE_LENGTH - 1))
         self.assertEqual(records[3]["error"], SHORT_IMAGE_FAILURE)
         self.assertIsNone(records[6]["error"])
         self.assertIsNone(records[7]["error"])
@@ -297,7 +297,7 @@ class VelmoraInfo(Fixtures):
         self.check_record(records[0], "tree/sub/bin", sample_image(WHOLE_IMAGE_LENGTH))
         self.assertEqual(records[1]["length"], len(b"not an image\n"))
         self.assertEqual(records[1]["error"],
-                         "Offset 32 is outside the image, which holds 13 bytes.")
+                         out_of_range_text(FIELDS[0][1], len(b"not an image\n")))
         self.assertEqual(run.status, 1)
 
     def test_an_image_of_2_gib_or_more_is_refused(self):
@@ -676,19 +676,19 @@ class VelmoraInfoOutput(Fixtures):
                 self.assertEqual(run.status, 3)
                 self.assertRegex(run.err, r"^velmora-info: write error: [^\n]+\n$")
 
-    # A reader that closes the pipe early: the program ends as other tools do, by SIGPIPE on
+    # A pipe's reader that closes it early: the program ends as other tools do, by SIGPIPE on
     # Linux (the shell shows 141); where that signal is ignored, and on Windows, with status 3.
     # Quietly either way.
-    def reader_gone_cases(self):
+    def pipe_reader_gone_cases(self):
         cases = [("ignored", "trap '' PIPE; ", 3)]
         if not WINE:
             cases.append(("default", "", 128 + signal.SIGPIPE))
         return cases
 
-    def test_a_reader_that_goes_away_ends_the_run_quietly(self):
+    def test_a_pipe_reader_that_goes_away_ends_the_run_quietly(self):
         # Far more than a pipe holds, so the program is still writing when head leaves.
         arguments = ["--json"] + ["exact.bin"] * 2000
-        for what, trap, status in self.reader_gone_cases():
+        for what, trap, status in self.pipe_reader_gone_cases():
             for jobs in [SERIAL, (), MANY]:
                 with self.subTest(what, jobs=jobs):
                     run = self.run_in_shell(
@@ -701,12 +701,11 @@ class VelmoraInfoOutput(Fixtures):
         # Every image fails, so standard error shows how far the run went: exactly as far as
         # the one-at-a-time run, up to the write that failed, and no further.
         arguments = ["--json"] + ["small.bin"] * 3000
-        line = ("velmora-info: small.bin: Offset 589728 is outside the image, which holds "
-                "100000 bytes.\n")
+        line = f"velmora-info: small.bin: {SHORT_IMAGE_FAILURE}\n"
         cases = [("full", 'exec "$@" >/dev/full', 3)] + [
-            (f"reader_gone_{what}", trap + '"$@" | head -c 100 >/dev/null; '
+            (f"pipe_reader_gone_{what}", trap + '"$@" | head -c 100 >/dev/null; '
              'echo "status ${PIPESTATUS[0]}" >&2', status)
-            for what, trap, status in self.reader_gone_cases()]
+            for what, trap, status in self.pipe_reader_gone_cases()]
         for what, script, status in cases:
             with self.subTest(what):
                 runs = {jobs: self.run_in_shell(script, *jobs, *arguments)
@@ -874,7 +873,7 @@ class VelmoraInfoShortOfMemory(Fixtures):
                     file.write(f"IMAGE {folder} {number}".encode())
         self.addCleanup(shutil.rmtree, os.path.join(self.root, "many"))
         # KiB, as ulimit -v takes them: from what one image after another needs, up to where
-        # every reader's stack and heap of the C library's default once ran out.
+        # every reader thread's stack and heap of the C library's default once ran out.
         for limit in [8000, 16000, 32000, 100000, 400000]:
             def memory_limit(limit=limit):
                 resource.setrlimit(resource.RLIMIT_AS, (limit * 1024, limit * 1024))

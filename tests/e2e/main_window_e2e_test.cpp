@@ -7,6 +7,8 @@
 
 #include "common/wide_text_win32.h"
 #include "e2e_environment.h"
+#include "inspection/field_text.h"
+#include "inspection/firmware_field_table.h"
 #include "sample_image.h"
 #include "settings/registry_settings_store_win32.h"
 #include "temp_folder.h"
@@ -116,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"empty", 0, 0, L"The file is empty: it holds no firmware image."},
         FailureCase{"missing", -1, 0, L""},
         FailureCase{"short", kShortImageLength, kShortImageFields, Utf8ToWide(ShortImageFailure())},
-        FailureCase{"one_byte", 1, 0, L"Offset 32 is outside the image, which holds 1 byte."}),
+        FailureCase{"one_byte", 1, 0, Utf8ToWide(OutOfRangeText(FirmwareFieldTable[0].first, 1))}),
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(MainWindowE2E, ASystemCloseEndsTheProgramAndStoresThePosition) {

@@ -8,7 +8,9 @@
 #include "e2e_environment.h"
 #include "main_form_points.h"
 #include "settings/registry_settings_store_win32.h"
+#include "ui/window_opacities.h"
 #include "velmora_process.h"
+#include "window/opacity.h"
 
 namespace {
 
@@ -132,7 +134,7 @@ TEST_F(WindowBehaviourE2E, FirstStartPutsTheCornerAtTheCentreAndIsTranslucent) {
     EXPECT_EQ(at.x, 512);
     EXPECT_EQ(at.y, 384);
     EXPECT_TRUE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_LAYERED);
-    EXPECT_EQ(LayeredAlpha(main), 242);
+    EXPECT_EQ(LayeredAlpha(main), OpacityAlpha(kMainWindowOpacity));
     EXPECT_FALSE(GetWindowLongW(main, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU));
     EXPECT_FALSE(HasTaskbarButton(main));
 }
@@ -241,7 +243,7 @@ TEST_F(WindowBehaviourE2E, CloseShowsTheAboutWindowAtTheCentreAndItsCloseEndsThe
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(main); })) << "the main window stayed";
     EXPECT_EQ(TopLeft(about).x, 512);
     EXPECT_EQ(TopLeft(about).y, 384);
-    EXPECT_EQ(LayeredAlpha(about), 204);
+    EXPECT_EQ(LayeredAlpha(about), OpacityAlpha(kAboutWindowOpacity));
     EXPECT_EQ(WindowText(about), L"Form1");
     EXPECT_EQ(Stored("x"), "1500");
     EXPECT_EQ(Stored("y"), "900");

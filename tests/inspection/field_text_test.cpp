@@ -79,6 +79,7 @@ TEST(ExtractFieldText, OutOfRangeNamesOffsetAndLength) {
     } catch (const FieldOutOfRange& failure) {
         EXPECT_STREQ(failure.what(), "Offset 100 is outside the image, which holds 100 bytes.");
     }
+    EXPECT_EQ(OutOfRangeText(32, 1), "Offset 32 is outside the image, which holds 1 byte.");
 }
 
 TEST(FormatFirmwareInfo, JoinsFiveLinesWithCrLf) {
@@ -95,7 +96,7 @@ TEST(FormatFirmwareInfo, JoinsFiveLinesWithCrLf) {
 
 namespace {
 
-// The rule a byte at a time, against the whole-window form the reader uses: every value, at
+// The rule a byte at a time, against the whole-window form the field reads use: every value, at
 // every place in a window longer than one step of eight.
 TEST(FieldText, GivesASpaceForExactlyEachZeroAnd0xFFByte) {
     // Every other byte stands as it is, in every place of a window.

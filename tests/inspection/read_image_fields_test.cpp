@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "inspection/field_text.h"
 #include "inspection/inspect_firmware_image.h"
 #include "inspection/non_regular_file.h"
 #include "inspection/read_firmware_image.h"
@@ -41,17 +42,24 @@ std::filesystem::path Sample(TempFolder& folder, std::size_t length) {
     return folder.Write("image.Bin", SampleImage(length));
 }
 
+// The out-of-range failures, in the program's own words (pinned in field_text_test.cpp): which
+// offset each case reports and of what length is what these cases check.
+const std::int32_t kOneByteShort = std::int32_t{kWholeImageLength} - 1;
+const std::string kOneByteShortFailure = OutOfRangeText(kOneByteShort, kOneByteShort);
+const std::string kShortFailure = ShortImageFailure();
+const std::string kInsideTheFirstWindowFailure = OutOfRangeText(40, 40);
+const std::string kOneByteFailure = OutOfRangeText(FirmwareFieldTable[0].first, 1);
+
 const FileCase kCases[] = {
     {"full", [](TempFolder& f) { return Sample(f, kWholeImageLength); }, 5, true, "", 1},
     // Fails on row five, at its last offset.
-    {"one_byte_short", [](TempFolder& f) { return Sample(f, 982970); }, 4, true,
-     "Offset 982970 is outside the image, which holds 982970 bytes.", 1},
+    {"one_byte_short", [](TempFolder& f) { return Sample(f, kOneByteShort); }, 4, true,
+     kOneByteShortFailure.c_str(), 1},
     {"small", [](TempFolder& f) { return Sample(f, kShortImageLength); }, kShortImageFields, true,
-     "Offset 589728 is outside the image, which holds 100000 bytes.", 1},
+     kShortFailure.c_str(), 1},
     {"inside_the_first_window", [](TempFolder& f) { return Sample(f, 40); }, 0, true,
-     "Offset 40 is outside the image, which holds 40 bytes.", 1},
-    {"one_byte", [](TempFolder& f) { return Sample(f, 1); }, 0, true,
-     "Offset 32 is outside the image, which holds 1 byte.", 1},
+     kInsideTheFirstWindowFailure.c_str(), 1},
+    {"one_byte", [](TempFolder& f) { return Sample(f, 1); }, 0, true, kOneByteFailure.c_str(), 1},
     {"large", [](TempFolder& f) { return Sample(f, 2000000); }, 5, true, "", 1},
     {"awkward_bytes", [](TempFolder& f) { return f.Write("image.Bin", AwkwardBytesImage()); }, 5,
      true, "", 1, false},
@@ -91,7 +99,7 @@ TEST_P(ReadImageFieldsCase, MatchesTheWholeFileInspection) {
             << "row " << row;
     EXPECT_EQ(host.pendingEventPasses, c.pendingEventPasses);
     EXPECT_EQ(fields.info, whole);
-    EXPECT_EQ(fields.reached, c.reached);
+    EXPECT_EQ(fields.filled, c.reached);
     for (std::size_t row = 0; row < FirmwareFieldTable.size(); ++row)
         EXPECT_EQ((fields.info.*FirmwareFieldTable[row].text).empty(), row >= c.reached)
             << "row " << row;

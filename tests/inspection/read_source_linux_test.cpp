@@ -19,7 +19,7 @@ ImageFile::ReadSource SourceOfRead(const std::string& path) {
     const ImageFile file(path);
     const ImageFields fields = ReadImageFields(file);
     EXPECT_EQ(fields.failure, "");
-    EXPECT_EQ(fields.reached, 5u);
+    EXPECT_EQ(fields.filled, 5u);
     return file.ReadsCameFrom();
 }
 

@@ -15,8 +15,14 @@
 
 #include "qt_fixtures.h"
 #include "temp_folder.h"
+#include "ui/window_opacities.h"
+#include "window/opacity.h"
 
 namespace {
+
+// The windows' opacities as Qt takes them: their alphas over 255.
+const double kMainOpacity = *OpacityAlpha(kMainWindowOpacity) / 255.0;
+const double kAboutOpacity = *OpacityAlpha(kAboutWindowOpacity) / 255.0;
 
 // A compositing manager as far as its clients can tell: the owner of screen 0's
 // _NET_WM_CM_S0 selection, on a connection of its own, until it goes.
@@ -220,14 +226,14 @@ private slots:
         QVERIFY(main->windowFlags() & Qt::Tool);  // no taskbar entry
         QCOMPARE(main->windowTitle(), QStringLiteral("Form1"));
         QCOMPARE(main->size(), QSize(439, 255));
-        QVERIFY(qAbs(main->windowOpacity() - 242 / 255.0) < 1e-3);
+        QVERIFY(qAbs(main->windowOpacity() - kMainOpacity) < 1e-3);
 
         QTest::mouseClick(main, Qt::LeftButton, {}, At(AreaCentrePixel(main_form::kCloseArea)));
         QVERIFY(program.about);
         QWidget* about = forms::WidgetOf(program.about->Form());
         QVERIFY(about && about->isVisible());
         QCOMPARE(about->size(), QSize(440, 168));
-        QVERIFY(qAbs(about->windowOpacity() - 204 / 255.0) < 1e-3);
+        QVERIFY(qAbs(about->windowOpacity() - kAboutOpacity) < 1e-3);
         QVERIFY(!program.main.Form().IsLoaded());
         QVERIFY(IniText().contains(QStringLiteral("[formXY]")));
 
@@ -279,10 +285,10 @@ private slots:
         if (compositing) {
             QCOMPARE(WindowDepth(main), 32);
             QCOMPARE(main->windowOpacity(), 1.0);
-            QVERIFY(effect && qAbs(effect->opacity() - 242 / 255.0) < 1e-3);
+            QVERIFY(effect && qAbs(effect->opacity() - kMainOpacity) < 1e-3);
         } else {
             QCOMPARE(WindowDepth(main), 24);
-            QVERIFY(qAbs(main->windowOpacity() - 242 / 255.0) < 1e-3);
+            QVERIFY(qAbs(main->windowOpacity() - kMainOpacity) < 1e-3);
             QVERIFY(!effect);
         }
     }

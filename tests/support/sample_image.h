@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "inspection/field_text.h"
 #include "inspection/firmware_field_table.h"
 
 // The length of the shortest image that holds every field window whole (982,971 bytes).
@@ -50,8 +51,8 @@ static_assert(FirmwareFieldTable[kShortImageFields - 1].last < std::int32_t{kSho
 
 // The failure a short sample image gives: the first field window it does not hold.
 inline std::string ShortImageFailure() {
-    return "Offset " + std::to_string(FirmwareFieldTable[kShortImageFields].first) +
-           " is outside the image, which holds " + std::to_string(kShortImageLength) + " bytes.";
+    return OutOfRangeText(FirmwareFieldTable[kShortImageFields].first,
+                          std::int32_t{kShortImageLength});
 }
 
 // What the main window shows for a sample image whose first `filled` fields were read: each

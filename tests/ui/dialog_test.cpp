@@ -150,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NameMatch{"caf\xe9.Bin", "*.Bin", true},
                     NameMatch{"\xc3\xa9.Bin", "?.Bin", true},
                     NameMatch{"\xc3\xa9.Bin", "??.Bin", false},
-                    // Only ASCII is case-blind: 'E' does not stand for U+00E9.
-                    NameMatch{"X\xc3\xa9", "x\xc3\x89", false}, NameMatch{"abcabd", "*abd", true},
+                    // Case by Windows' rule beyond ASCII too: U+00C9 stands for U+00E9.
+                    NameMatch{"X\xc3\xa9", "x\xc3\x89", true}, NameMatch{"abcabd", "*abd", true},
                     NameMatch{"", "*", true}, NameMatch{"", "?", false}));
 
 TEST(CaseBlindGlob, MatchesEachLetterInEitherCaseAndABracketAsItStands) {

@@ -121,7 +121,8 @@ protected:
 
 TEST_F(WindowsTest, FirstStartPutsTheCornerAtTheScreensCentre) {
     Start();
-    EXPECT_EQ(Main().opacity, 95);
+    EXPECT_EQ(Main().opacity, 95)
+        << "the main window's opacity, kMainWindowOpacity in ui/window_opacities.h";
     EXPECT_EQ(Main().position, (forms::TwipsPoint{7680, 5760}));
     EXPECT_EQ(settings.WriteCount(), 0u) << "loading stores nothing";
 }
@@ -214,7 +215,8 @@ TEST_F(WindowsTest, CloseShowsTheAboutWindowInPlaceOfTheMainWindow) {
     EXPECT_TRUE(About().IsLoaded());
     EXPECT_TRUE(About().shown);
     EXPECT_EQ(About().layout.caption, "Form1");
-    EXPECT_EQ(About().opacity, 80);
+    EXPECT_EQ(About().opacity, 80)
+        << "the About window's opacity, kAboutWindowOpacity in ui/window_opacities.h";
     EXPECT_EQ(About().position, (forms::TwipsPoint{7680, 5760}));
     EXPECT_EQ(Stored("x"), "1500");
     EXPECT_EQ(Stored("y"), "900");

@@ -18,6 +18,7 @@ action=$1
 prefix=$(realpath -m "$2")
 here=$(dirname "$(realpath "$0")")
 wine_in_prefix=$here/../../scripts/wine-in-prefix
+source "$here/../x_server.sh"
 
 stop() {
     "$wine_in_prefix" "$prefix" wineserver -k 2>/dev/null || true
@@ -32,15 +33,11 @@ start)
     stop  # a run that was cut short may have left its session behind
     "$here/new_prefix.sh" "$prefix"
     # Detached from the test's output, or ctest would wait for the server to end.
-    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$prefix.display-new" \
-        </dev/null >/dev/null 2>&1 &
-    echo $! >"$prefix.xvfb-pid"
-    for _ in $(seq 200); do
-        [[ -s $prefix.display-new ]] && break
-        sleep 0.05
-    done
+    start_x_server 1024x768 --detached
+    echo "$x_server_pid" >"$prefix.xvfb-pid"
+    # Whole, or not at all, to scripts/wine-in-prefix that reads it.
+    echo "${x_server_display#:}" >"$prefix.display-new"
     mv "$prefix.display-new" "$prefix.display"
-    [[ -s $prefix.display ]] || { echo "session.sh: Xvfb gave no display" >&2; exit 1; }
     # The server first, so that it is the persistent one; then the prefix's start.
     "$wine_in_prefix" "$prefix" wineserver -p </dev/null >/dev/null 2>&1
     "$wine_in_prefix" "$prefix" wine wineboot --init </dev/null >/dev/null 2>&1

@@ -25,6 +25,7 @@
 #include "child_process.h"
 #include "desktop_background.h"
 #include "screenshot.h"
+#include "suite_main.h"
 #include "temp_folder.h"
 #include "x_display.h"
 
@@ -32,8 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Rgb = Screenshot::Rgb;
-
-std::filesystem::path velmora;
 
 // Where the stored places put both windows (6000, 3750 and 3000, 1500 twips, at 15 a pixel),
 // their close marks, and a plain stretch of each picture, away from every text.
@@ -147,7 +146,7 @@ TEST_P(CompositingTest, BothWindowsAreBlendedOnceWhereACompositingManagerRuns) {
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     program = std::make_unique<ChildProcess>(
-        std::vector<std::string>{velmora.string()},
+        std::vector<std::string>{VelmoraExecutable().string()},
         std::map<std::string, std::string>{{"HOME", home.Path().string()},
                                            {"XDG_CONFIG_HOME", (home.Path() / ".config").string()},
                                            {"XDG_RUNTIME_DIR", runtime.string()}});
@@ -171,7 +170,8 @@ TEST_P(CompositingTest, BothWindowsAreBlendedOnceWhereACompositingManagerRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Desktops, CompositingTest,
     testing::Values(CompositingCase{"openbox", {}, 0, 0},
-                    CompositingCase{"openbox_xcompmgr", {"xcompmgr"}, 255 - 242, 255 - 204}),
+                    CompositingCase{
+                        "openbox_xcompmgr", {"xcompmgr"}, 255 - kMainAlpha, 255 - kAboutAlpha}),
     [](const testing::TestParamInfo<CompositingCase>& row) { return std::string(row.param.name); });
 
 // The window manager for the whole run, as a desktop session has it.
@@ -199,15 +199,12 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i)
-        if (const std::string_view argument = argv[i]; argument.starts_with("--velmora="))
-            velmora = std::filesystem::absolute(argument.substr(10));
-    if (velmora.empty()) {
-        std::fprintf(stderr, "usage: velmora_compositing_e2e --velmora=PATH\n");
-        return 2;
-    }
-    testing::AddGlobalTestEnvironment(new Openbox);
-    return RUN_ALL_TESTS();
+SuiteDefinition DesktopSuite() {
+    return {"velmora_compositing_e2e --velmora=PATH",
+            {},
+            [] {
+                testing::AddGlobalTestEnvironment(new Openbox);
+                return 0;
+            },
+            {}};
 }

@@ -42,16 +42,10 @@ unset WAYLAND_DISPLAY DISPLAY XAUTHORITY
 
 # The monitor: 1024 x 768 logical pixels at the scale asked for.
 width=$((1024 * scale)) height=$((768 * scale))
-Xvfb -displayfd 3 -screen 0 "$((width + 64))x$((height + 64))x24" -nolisten tcp \
-    3>"$scratch/display" </dev/null >/dev/null 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$scratch"' EXIT
-for _ in $(seq 200); do
-    [[ -s $scratch/display ]] && break
-    sleep 0.05
-done
-[[ -s $scratch/display ]] || { echo "in_kwin.sh: Xvfb gave no display" >&2; exit 1; }
-NESTED_HOST_DISPLAY=:$(<"$scratch/display")
+source "$(dirname "$0")/../../x_server.sh"
+trap 'stop_x_server; rm -rf "$scratch"' EXIT
+start_x_server "$((width + 64))x$((height + 64))"
+NESTED_HOST_DISPLAY=$x_server_display
 export NESTED_HOST_DISPLAY NESTED_SCALE=$scale
 
 # What Plasma's start-up hands its compositor: it starts kwin_wayland_wrapper from the PATH,

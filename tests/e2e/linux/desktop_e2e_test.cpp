@@ -713,12 +713,9 @@ TEST_F(DesktopTest, WhenTheXServerGoesThePlacesAreStored) {
     if (!Scaling().environment.empty()) GTEST_SKIP() << "one unscaled run is enough";
     TempFolder scratch;
     const std::filesystem::path displayFile = scratch.Path() / "display";
-    ChildProcess server({"sh", "-c",
-                         "exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>\"$0\" "
-                         "2>/dev/null",
-                         displayFile.string()});
+    ChildProcess server({VELMORA_X_SERVER_SCRIPT, "1024x768", displayFile.string()});
     std::string x;
-    for (int i = 0; i < 200 && x.empty(); ++i) {
+    for (int i = 0; i < 400 && x.empty(); ++i) {
         std::this_thread::sleep_for(50ms);
         std::ifstream(displayFile) >> x;
     }

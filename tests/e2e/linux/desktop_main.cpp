@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,12 +12,12 @@
 #include "child_process.h"
 #include "desktop_session.h"
 #include "stalled_mount.h"
+#include "suite_main.h"
 #include "x_display.h"
 
 namespace {
 
 std::string windowManager = "none";
-std::filesystem::path velmora;
 ScreenScaling scaling;
 std::string latePlacingWm;
 std::string slowFs;
@@ -70,41 +69,30 @@ private:
 }  // namespace
 
 std::string WindowManagerName() { return windowManager; }
-std::filesystem::path VelmoraExecutable() { return velmora; }
 std::string SlowFsExecutable() { return slowFs; }
 ScreenScaling Scaling() { return scaling; }
 
-int main(int argc, char** argv) {
+SuiteDefinition DesktopSuite() {
     StalledMount::KeepToThisTest();
-    testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument.starts_with("--window-manager="))
-            windowManager = argument.substr(17);
-        else if (argument.starts_with("--velmora="))
-            velmora = std::filesystem::absolute(argument.substr(10));
-        else if (argument.starts_with("--late-placing-wm="))
-            latePlacingWm = argument.substr(18);
-        else if (argument.starts_with("--slow-fs="))
-            slowFs = argument.substr(10);
-        else if (argument.starts_with("--scale=")) {
-            // NAME=FACTOR: QT_SCALE_FACTOR=1.5, or QT_SCREEN_SCALE_FACTORS=1.5 (one screen).
-            const std::string_view setting = argument.substr(8);
-            const std::size_t equals = setting.find('=');
-            const std::string value(setting.substr(equals + 1));
-            scaling.environment[std::string(setting.substr(0, equals))] = value;
-            scaling.factor = std::stod(value);
-        }
-    }
-    if (velmora.empty()) {
-        std::fprintf(
-            stderr,
-            "usage: velmora_desktop_e2e --velmora=PATH\n"
-            "       [--window-manager=openbox|xfwm4|late-placing|centring|none]\n"
-            "                           [--scale=QT_SCALE_FACTOR=F|QT_SCREEN_SCALE_FACTORS=F]\n"
-            "                           [--slow-fs=PATH]\n");
-        return 2;
-    }
-    testing::AddGlobalTestEnvironment(new WindowManagerSession);
-    return RUN_ALL_TESTS();
+    return {
+        "velmora_desktop_e2e --velmora=PATH\n"
+        "       [--window-manager=openbox|xfwm4|late-placing|centring|none]\n"
+        "                           [--scale=QT_SCALE_FACTOR=F|QT_SCREEN_SCALE_FACTORS=F]\n"
+        "                           [--slow-fs=PATH]",
+        {{"--window-manager=", [](std::string_view name) { windowManager = name; }},
+         {"--late-placing-wm=", [](std::string_view path) { latePlacingWm = path; }},
+         {"--slow-fs=", [](std::string_view path) { slowFs = path; }},
+         // NAME=FACTOR: QT_SCALE_FACTOR=1.5, or QT_SCREEN_SCALE_FACTORS=1.5 (one screen).
+         {"--scale=",
+          [](std::string_view setting) {
+              const std::size_t equals = setting.find('=');
+              const std::string value(setting.substr(equals + 1));
+              scaling.environment[std::string(setting.substr(0, equals))] = value;
+              scaling.factor = std::stod(value);
+          }}},
+        [] {
+            testing::AddGlobalTestEnvironment(new WindowManagerSession);
+            return 0;
+        },
+        {}};
 }

@@ -4,10 +4,11 @@
 #include <map>
 #include <string>
 
+#include "suite_main.h"
+
 // What the suite was started with: the window manager it runs under ("none" for a bare X
-// server) and the program it tests.
+// server); the program it tests is VelmoraExecutable.
 std::string WindowManagerName();
-std::filesystem::path VelmoraExecutable();
 // The FUSE stand-in for a share that never answers (bench/slow_fs.c); empty when not built.
 std::string SlowFsExecutable();
 

@@ -340,7 +340,7 @@ def run(args):
     orca_log = os.path.join(scratch, "orca-debug.txt")
     velmora_err = os.path.join(scratch, "velmora.err")
     try:
-        # As the desktop's accessibility settings turn the reader on: the bus launcher reads it
+        # As the desktop's accessibility settings turn the screen reader on: the bus launcher reads it
         # at its start and tells every program that a screen reader runs.
         subprocess.run(["gsettings", "set"] + READER_SETTING + ["true"], check=True)
         started.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher",

@@ -108,7 +108,7 @@ def check_main_at_start(pid, main):
     # The reader is told where the window really is, before anything has touched it.
     left, top, _, _ = extents(main)
     on_screen = window_place(pid, "Form1")
-    check((left, top) == on_screen, f"the reader has the window at {(left, top)}, "
+    check((left, top) == on_screen, f"the screen reader has the window at {(left, top)}, "
           f"the X server at {on_screen}")
     # And it is the active window, as a program the user has just started.
     check(wait_for(lambda: main.getState().contains(pyatspi.STATE_ACTIVE), seconds=5),
@@ -137,7 +137,7 @@ def check_main_at_start(pid, main):
 
 
 def check_drop(main, xdnd_drop, image, renamed):
-    # Dropped where the reader has the window, which is where it really is.
+    # Dropped where the screen reader has the window, which is where it really is.
     left, top, width, height = extents(main)
     result = subprocess.run([xdnd_drop, str(left + width // 2), str(top + height - 30),
                              "file://" + image], capture_output=True, text=True, timeout=30)
@@ -228,7 +228,7 @@ def main():
             renamed = []
 
             def listener(event):
-                # The drawn labels announce their own texts too; the reader's objects are the
+                # The drawn labels announce their own texts too; the screen reader's objects are the
                 # window's children.
                 if event.source.getIndexInParent() >= 0:
                     renamed.append(event.source.name)

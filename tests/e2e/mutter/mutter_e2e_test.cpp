@@ -80,10 +80,6 @@ constexpr Point kAboutSize{440, 168};
 // Where the desktop shows in every test, in device pixels.
 constexpr Point kBackground{5, 5};
 
-// The windows' alpha: 95 and 80 percent of 255.
-constexpr int kMainAlpha = 242;
-constexpr int kAboutAlpha = 204;
-
 // In the settings file's own order, so that a file written again unchanged reads the same.
 constexpr const char* kStoredPlaces =
     "[Path]\nopenfile=/nowhere/old.Bin\n\n[formXY]\nx=6000\nx1=3000\ny=3750\ny1=1500\n";

@@ -6,17 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <string_view>
 
 #include "desktop_background.h"
 #include "mutter_session.h"
+#include "suite_main.h"
 
 namespace {
 
 MutterSession session;
 std::unique_ptr<DesktopBackground> background;
-std::filesystem::path velmora;
-std::filesystem::path screenshots;
 
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
@@ -27,39 +25,29 @@ std::string Variable(const char* name) {
 
 const MutterSession& Session() { return session; }
 DesktopBackground& Background() { return *background; }
-std::filesystem::path VelmoraExecutable() { return velmora; }
-std::filesystem::path ScreenshotFolder() { return screenshots; }
 
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument.starts_with("--velmora="))
-            velmora = std::filesystem::absolute(argument.substr(10));
-        else if (argument.starts_with("--screenshots="))
-            screenshots = std::filesystem::absolute(argument.substr(14));
-    }
-    session = {Variable("NESTED_HOST_DISPLAY"),
-               Variable("WAYLAND_DISPLAY"),
-               Variable("DISPLAY"),
-               Variable("XAUTHORITY"),
-               std::atoi(Variable("NESTED_SCALE").c_str()),
-               Variable("XDG_CURRENT_DESKTOP")};
-    if (velmora.empty() || session.hostDisplay.empty() || session.waylandDisplay.empty() ||
-        session.scale < 1) {
-        std::fprintf(stderr,
-                     "usage: in_mutter.sh|in_kwin.sh [--scale=N] velmora_mutter_e2e "
-                     "--velmora=PATH [--screenshots=FOLDER]\n");
-        return 2;
-    }
-    if (!screenshots.empty()) std::filesystem::create_directories(screenshots);
-    background = std::make_unique<DesktopBackground>();
-    if (!background->Shown()) {
-        std::fprintf(stderr, "velmora_mutter_e2e: no desktop window on %s\n",
-                     session.display.c_str());
-        return 1;
-    }
-    const int status = RUN_ALL_TESTS();
-    background.reset();
-    return status;
+SuiteDefinition DesktopSuite() {
+    return {
+        "in_mutter.sh|in_kwin.sh [--scale=N] velmora_mutter_e2e --velmora=PATH "
+        "[--screenshots=FOLDER]",
+        {},
+        [] {
+            session = {Variable("NESTED_HOST_DISPLAY"),
+                       Variable("WAYLAND_DISPLAY"),
+                       Variable("DISPLAY"),
+                       Variable("XAUTHORITY"),
+                       std::atoi(Variable("NESTED_SCALE").c_str()),
+                       Variable("XDG_CURRENT_DESKTOP")};
+            if (session.hostDisplay.empty() || session.waylandDisplay.empty() ||
+                session.scale < 1) {
+                std::fprintf(stderr, "velmora_mutter_e2e: run it in in_mutter.sh or in_kwin.sh\n");
+                return 2;
+            }
+            background = std::make_unique<DesktopBackground>();
+            if (background->Shown()) return 0;
+            std::fprintf(stderr, "velmora_mutter_e2e: no desktop window on %s\n",
+                         session.display.c_str());
+            return 1;
+        },
+        [] { background.reset(); }};
 }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "suite_main.h"
+
 class DesktopBackground;
 
 // What the suite runs in, as in_mutter.sh or in_kwin.sh started it: a nested mutter or KWin on
@@ -18,5 +20,3 @@ struct MutterSession {
 
 const MutterSession& Session();
 DesktopBackground& Background();
-std::filesystem::path VelmoraExecutable();
-std::filesystem::path ScreenshotFolder();

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "screenshot.h"
+#include "ui/window_opacities.h"
+#include "window/opacity.h"
+
+// The windows' alphas, as the program makes them of their opacities.
+inline const int kMainAlpha = OpacityAlpha(kMainWindowOpacity).value();
+inline const int kAboutAlpha = OpacityAlpha(kAboutWindowOpacity).value();
 
 // A window at opacity alpha shows over black its own colour times alpha / 255, and over white
 // that plus 255 - alpha: white shows through by `through` (255 - alpha) in every channel. A

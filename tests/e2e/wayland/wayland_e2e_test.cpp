@@ -60,10 +60,6 @@ constexpr SwayPoint kAboutPlain{300, 150};
 constexpr SwayPoint kBackground{5, 5};
 constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255};
 
-// The windows' alpha: 95 and 80 percent of 255.
-constexpr int kMainAlpha = 242;
-constexpr int kAboutAlpha = 204;
-
 constexpr const char* kStoredPlaces =
     "[formXY]\nx=6000\ny=3750\nx1=3000\ny1=1500\n\n[Path]\nopenfile=/nowhere/old.Bin\n";
 

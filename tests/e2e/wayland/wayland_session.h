@@ -1,11 +1,9 @@
 #pragma once
 
-#include <filesystem>
+#include "suite_main.h"
 
 class SwaySession;
 
-// What the suite runs with: the compositor it started, the program it tests, and where it
-// leaves its screenshots for a person to look at.
+// What the suite runs with: the compositor it started; the program it tests and where it
+// leaves its screenshots for a person to look at are VelmoraExecutable and ScreenshotFolder.
 SwaySession& Compositor();
-std::filesystem::path VelmoraExecutable();
-std::filesystem::path ScreenshotFolder();

@@ -29,16 +29,10 @@ if [ -z "${WESTON_CONFIG_FILE+set}" ]; then
     export XDG_RUNTIME_DIR=$scratch/runtime XDG_CACHE_HOME=$scratch/cache HOME=$scratch/home
     mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
     unset WAYLAND_DISPLAY DISPLAY XAUTHORITY
-    Xvfb -displayfd 3 -screen 0 1088x832x24 -nolisten tcp 3>"$scratch/display" \
-        </dev/null >/dev/null 2>&1 &
-    server=$!
-    trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$scratch"' EXIT
-    for _ in $(seq 200); do
-        [[ -s $scratch/display ]] && break
-        sleep 0.05
-    done
-    [[ -s $scratch/display ]] || { echo "weston_test.sh: Xvfb gave no display" >&2; exit 1; }
-    host=:$(<"$scratch/display")
+    source "$(dirname "$0")/../../x_server.sh"
+    trap 'stop_x_server; rm -rf "$scratch"' EXIT
+    start_x_server 1088x832
+    host=$x_server_display
     # A black desktop without a panel; weston ends when its program does.
     printf '%s\n' "[core]" "xwayland=true" "[shell]" "background-color=0xff000000" \
         "panel-position=none" "[autolaunch]" "path=$scratch/program" "watch=true" \
