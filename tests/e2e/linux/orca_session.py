@@ -71,10 +71,18 @@ def run_in_own_session(argv, marker="VELMORA_ORCA_SESSION"):
     os.makedirs(home)
     os.makedirs(runtime)
     prefix = []
+    facts = {}
     if os.getuid() == 0:
         account = pwd.getpwuid(SESSION_UID)
         uid, user = account.pw_uid, account.pw_name
         argv = _copied_for_session(argv, scratch)
+        # The programs' facts the build wrote (tests/support/firmware_fields.py), from the
+        # copy: the tree's own may lie where the session's user cannot read.
+        if os.environ.get("VELMORA_PROGRAM_FACTS"):
+            copy = shutil.copy2(os.environ["VELMORA_PROGRAM_FACTS"],
+                                os.path.join(scratch, "programs", "program_facts.json"))
+            os.chmod(copy, 0o644)
+            facts = {"VELMORA_PROGRAM_FACTS": copy}
         for folder in (scratch, home, runtime):
             os.chown(folder, uid, account.pw_gid)
         prefix = ["setpriv", f"--reuid={uid}", f"--regid={account.pw_gid}", "--clear-groups"]
@@ -97,6 +105,7 @@ def run_in_own_session(argv, marker="VELMORA_ORCA_SESSION"):
         "XDG_CACHE_HOME": os.path.join(home, ".cache"),
         "LANG": "C.UTF-8",
         marker: scratch,
+        **facts,
     }
     command = prefix + ["env"] + [f"{k}={v}" for k, v in environment.items()] + [
         "dbus-run-session", "--", "/usr/bin/python3"] + argv
