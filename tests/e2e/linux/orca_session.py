@@ -112,7 +112,26 @@ def run_in_own_session(argv, marker="VELMORA_ORCA_SESSION"):
     try:
         return subprocess.run(command).returncode
     finally:
+        remove_session_folder(scratch)
+
+
+def remove_session_folder(scratch):
+    """Removes the session's folder, with what its programs may still have mounted in it: the
+    document portal's FUSE mount in the runtime folder outlives the session's bus by a moment,
+    and a folder it is mounted on cannot be removed."""
+    for _ in range(50):
         shutil.rmtree(scratch, ignore_errors=True)
+        if not os.path.exists(scratch):
+            return
+        with open("/proc/self/mounts") as table:
+            # The table writes a blank or backslash of a path as \ooo; scratch has neither.
+            inside = [line.split()[1] for line in table
+                      if line.split()[1].startswith(scratch + "/")]
+        for place in reversed(inside):
+            if subprocess.run(["fusermount3", "-u", "-z", place],
+                              stderr=subprocess.DEVNULL).returncode != 0:
+                subprocess.run(["umount", "-l", place], stderr=subprocess.DEVNULL, check=False)
+        time.sleep(0.1)
 
 
 def write_speech_capture(spoken_file):

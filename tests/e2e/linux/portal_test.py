@@ -26,6 +26,7 @@ from firmware_fields import FIELDS, write_image  # noqa: E402
 from main_form_points import area_centre_pixel  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from orca_session import remove_session_folder  # noqa: E402
 from x_windows import window_place  # noqa: E402
 
 CAPTIONS = [name for name, _, _ in FIELDS]
@@ -372,6 +373,8 @@ def main():
     args = parser.parse_args()
     args.velmora = os.path.abspath(args.velmora)
     scratch = tempfile.mkdtemp(prefix="velmora-portal-")
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
     args.shots = args.shots or scratch
     session = Session(scratch)
     try:
@@ -379,6 +382,8 @@ def main():
         run(args, session)
     finally:
         session.down()
+        if args.shots != scratch:
+            remove_session_folder(scratch)
     if not failures:
         print("portal checks passed")
     return 1 if failures else 0
