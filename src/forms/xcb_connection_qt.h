@@ -71,7 +71,8 @@ std::vector<std::uint32_t> XcbProperty32(xcb_connection_t* connection, xcb_windo
                                          xcb_atom_t property, xcb_atom_t type, std::uint32_t most);
 
 // An EWMH request to the window manager about `window` (`type`, with `data` as its five
-// 32-bit values), sent to the window's root as the specification asks.
+// 32-bit values): a client message to the root window, with the substructure masks that
+// let the window manager hear it.
 void XcbAskWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window,
                          xcb_atom_t type, const std::uint32_t (&data)[5]);
 
