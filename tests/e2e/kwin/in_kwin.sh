@@ -35,18 +35,9 @@ if [ -z "${VELMORA_PRIVATE_X11:-}" ]; then
     exec "$(dirname "$0")/../in_private_x11.sh" "$0" --scale="$scale" "$@"
 fi
 
-scratch=$(mktemp -d)
-export XDG_RUNTIME_DIR=$scratch/runtime XDG_CACHE_HOME=$scratch/cache HOME=$scratch/home
-mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
-unset WAYLAND_DISPLAY DISPLAY XAUTHORITY
-
-# The monitor: 1024 x 768 logical pixels at the scale asked for.
-width=$((1024 * scale)) height=$((768 * scale))
-source "$(dirname "$0")/../../x_server.sh"
-trap 'stop_x_server; rm -rf "$scratch"' EXIT
-start_x_server "$((width + 64))x$((height + 64))"
-NESTED_HOST_DISPLAY=$x_server_display
-export NESTED_HOST_DISPLAY NESTED_SCALE=$scale
+# shellcheck source=tests/e2e/nested_host.sh
+source "$(dirname "$0")/../nested_host.sh"
+start_nested_host "$scale"
 
 # What Plasma's start-up hands its compositor: it starts kwin_wayland_wrapper from the PATH,
 # which here writes down its environment and stops the start-up there.
